@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the whole suite under
+# Xvfb, then the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then each fuzzing target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+runtime=$(mktemp -d)           # private, mode 0700
+data=$(mktemp -d)              # the game's data folder during tests
+trap 'rm -rf "$runtime" "$data"' EXIT
+export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$data
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+
+BUILD_DIR=build bash scripts/build.sh
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j4 -LE 'bench|fuzz')
+
+BUILD_DIR=build-asan bash scripts/build.sh -DTOLVA_CORE_ONLY=ON -DTOLVA_SANITIZE=ON
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j4 -L core)
+
+BUILD_DIR=build-fuzz bash scripts/build.sh -DTOLVA_CORE_ONLY=ON -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++
+(cd build-fuzz && ctest --output-on-failure -L fuzz --no-tests=ignore)
