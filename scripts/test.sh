@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite under
-# Xvfb, then the core tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then each fuzzing target for a bounded time.
+# Installs what is missing, builds, and runs every test: the core tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, each fuzzing target for a
+# bounded time, and last the whole suite (core and GUI) under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,8 +12,6 @@ trap 'rm -rf "$runtime" "$data"' EXIT
 export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$data
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
-BUILD_DIR=build bash scripts/build.sh
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j4 -LE 'bench|fuzz')
 
 BUILD_DIR=build-asan bash scripts/build.sh -DTOLVA_CORE_ONLY=ON -DTOLVA_SANITIZE=ON
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j4 -L core)
@@ -21,3 +19,6 @@ BUILD_DIR=build-asan bash scripts/build.sh -DTOLVA_CORE_ONLY=ON -DTOLVA_SANITIZE
 BUILD_DIR=build-fuzz bash scripts/build.sh -DTOLVA_CORE_ONLY=ON -DTOLVA_SANITIZE=ON -DTOLVA_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++
 (cd build-fuzz && ctest --output-on-failure -L fuzz --no-tests=ignore)
+
+BUILD_DIR=build bash scripts/build.sh
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j4 -LE 'bench|fuzz')

@@ -1,2 +1,117 @@
 // Picture decoding and encoding through QtGui's image codecs. This is the only
 // file of the core that sees Qt.
+#include "foundations/image_codecs.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+
+#include <cstring>
+
+#include "foundations/image.h"
+
+namespace {
+
+void setError(std::string *error, const std::string &text) {
+    if (error) *error = text;
+}
+
+// The reader refuses to allocate more than this many megabytes for one
+// decoded picture. The largest picture the game takes (kMaxPicturePixels)
+// decodes to 8 bytes a pixel at 16 bits a sample, about 400 MB; the size is
+// also checked from the file's header before any pixel is decoded.
+constexpr int kReaderAllocationLimitMB = static_cast<int>(kMaxPicturePixels * 8 / (1024 * 1024)) + 1;
+
+std::string tooLarge(const QSize &s) {
+    return "picture too large: " + std::to_string(s.width()) + " x " + std::to_string(s.height()) +
+           " pixels (the most is " + std::to_string(kMaxPicturePixels) + " pixels, " +
+           std::to_string(kMaxPictureSide) + " on a side)";
+}
+
+bool decodeWith(QImageReader &reader, bool bConvert, OMyImage &img, std::string *error) {
+    img.clear();
+    QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
+    reader.setAutoTransform(true); // upright by the EXIF orientation, as a viewer shows it
+    const QSize announced = reader.size();
+    if (announced.isValid() && !isPictureSizeAllowed(announced.width(), announced.height())) {
+        setError(error, tooLarge(announced));
+        return false;
+    }
+    QImage q = reader.read();
+    if (q.isNull()) {
+        setError(error, "picture not decodable: " + reader.errorString().toStdString());
+        return false;
+    }
+    if (!isPictureSizeAllowed(q.width(), q.height())) {
+        setError(error, tooLarge(q.size()));
+        return false;
+    }
+    const bool alpha = bConvert || q.hasAlphaChannel();
+    q = q.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (q.isNull()) {
+        setError(error, "picture not convertible (out of memory)");
+        return false;
+    }
+    // RGB rows keep Qt's padding to 4 bytes; RGBA rows are never padded.
+    const int32_t bpp = alpha ? 4 : 3;
+    const int32_t bpl = alpha ? q.width() * 4 : static_cast<int32_t>(q.bytesPerLine());
+    if (!img.createWithLayout(q.width(), q.height(), bpp, bpl)) {
+        setError(error, "no memory for the decoded picture");
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(q.width()) * bpp;
+    for (int y = 0; y < q.height(); ++y) std::memcpy(getPixelPtr(img, 0, y), q.constScanLine(y), rowBytes);
+    return true;
+}
+
+} // namespace
+
+bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img, std::string *error) {
+    if (!data || len == 0) {
+        img.clear();
+        setError(error, "picture not decodable: no data");
+        return false;
+    }
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(len));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return decodeWith(reader, bConvert, img, error);
+}
+
+bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, std::string *error) {
+    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
+    return decodeWith(reader, bConvert, img, error);
+}
+
+bool encodePicture(const OMyImage &img, TImageFileType type, std::vector<uint8_t> &out, std::string *error) {
+    out.clear();
+    if (!img.pMem || img.W < 1 || img.H < 1 || (img.iBPP != 3 && img.iBPP != 4)) {
+        setError(error, "no pixels to encode");
+        return false;
+    }
+    if (type == TImageFileType::BMP) {
+        out = encodeImageBMP(img);
+        if (out.empty()) setError(error, "picture too large for a BMP file");
+        return !out.empty();
+    }
+    // A view of the pixels, not a copy: the writer only reads them.
+    const bool alpha = img.iBPP == 4 && img.bAlpha;
+    const QImage q(img.pMem, img.W, img.H, img.iBPL,
+                   img.iBPP == 4 ? (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888)
+                                 : QImage::Format_RGB888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, type == TImageFileType::PNG ? "png" : "tiff");
+    if (type == TImageFileType::TIFF) writer.setCompression(1); // LZW: maps are mostly flat colour
+    if (!writer.write(q)) {
+        setError(error, "picture not encodable: " + writer.errorString().toStdString());
+        return false;
+    }
+    out.assign(bytes.constData(), bytes.constData() + bytes.size());
+    return true;
+}
