@@ -1,0 +1,51 @@
+#include "foundations/gui/image_qt.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "foundations/image_codecs.h"
+
+namespace {
+
+TEST(ImageQt, ViewDrawsIntoTheImageBytes) {
+    for (bool alpha : {true, false}) {
+        // 5 wide: RGB rows of 15 bytes, RGB decoded rows padded to 16.
+        auto made = newImageAlpha(5, 3, alpha);
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(encodePicture(*made, TImageFileType::PNG, file));
+        for (const auto &img : {made, newImageFromData(file, false)}) {
+            SCOPED_TRACE(testing::Message() << "alpha " << alpha << " bpl " << img->iBPL);
+            QImage view = imageBitmapView(*img);
+            ASSERT_FALSE(view.isNull());
+            {
+                QPainter p(&view);
+                p.fillRect(QRect(1, 1, 3, 2), QColor(0x12, 0x34, 0x56));
+            }
+            EXPECT_EQ(view.constBits(), img->pMem); // still the image's memory
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x) {
+                    const bool in = x >= 1 && x <= 3 && y >= 1;
+                    EXPECT_EQ(getPixelRGB(*img, x, y), in ? 0x563412 : 0) << x << "," << y;
+                }
+            if (img->bAlpha) {
+                EXPECT_EQ(getPixelAlpha(*img, 2, 2), 255);
+            }
+        }
+    }
+}
+
+TEST(ImageQt, CopyIsIndependentAndKeepsColours) {
+    auto img = newImage(2, 2);
+    setPixelRGB(*img, 1, 0, 0x0000FF);
+    getPixelPtr(*img, 1, 0)[3] = 255;
+    const QImage copy = copyNSImage(*img);
+    setPixelRGB(*img, 1, 0, 0x00FF00);
+    EXPECT_EQ(copy.pixelColor(1, 0), QColor(255, 0, 0));
+    EXPECT_EQ(copy.pixelColor(0, 0).alpha(), 0);
+
+    OMyImage empty;
+    EXPECT_TRUE(copyNSImage(empty).isNull());
+    EXPECT_TRUE(imageBitmapView(empty).isNull());
+}
+
+} // namespace
