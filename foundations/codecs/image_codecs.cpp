@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "foundations/gui/image_qt.h"
 #include "foundations/image.h"
 
 namespace {
@@ -73,12 +74,23 @@ bool decodeWith(QImageReader &reader, bool cutBmp, bool bConvert, OMyImage &img,
         setError(error, "picture not decodable: " + reader.errorString().toStdString());
         return false;
     }
-    if (!isPictureSizeAllowed(q.width(), q.height())) {
-        setError(error, tooLarge(q.size()));
+    return createFromImage(img, q, bConvert, error);
+}
+
+} // namespace
+
+bool createFromImage(OMyImage &img, const QImage &picture, bool bConvert, std::string *error) {
+    img.clear();
+    if (picture.isNull()) {
+        setError(error, "no picture");
         return false;
     }
-    const bool alpha = bConvert || q.hasAlphaChannel();
-    q = q.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (!isPictureSizeAllowed(picture.width(), picture.height())) {
+        setError(error, tooLarge(picture.size()));
+        return false;
+    }
+    const bool alpha = bConvert || picture.hasAlphaChannel();
+    const QImage q = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (q.isNull()) {
         setError(error, "picture not convertible (out of memory)");
         return false;
@@ -94,8 +106,6 @@ bool decodeWith(QImageReader &reader, bool cutBmp, bool bConvert, OMyImage &img,
     for (int y = 0; y < q.height(); ++y) std::memcpy(getPixelPtr(img, 0, y), q.constScanLine(y), rowBytes);
     return true;
 }
-
-} // namespace
 
 bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img, std::string *error) {
     if (!data || len == 0) {

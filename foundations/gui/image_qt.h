@@ -3,8 +3,15 @@
 #pragma once
 
 #include <QImage>
+#include <string>
 
 #include "foundations/image.h"
+
+// The image becomes a copy of a platform picture, normalised as decoded
+// pictures are (8-bit R, G, B or R, G, B, A; with bConvert always RGBA). A
+// null or over-large picture leaves it empty and returns false. (Defined
+// beside the decoders, which share the normalisation.)
+bool createFromImage(OMyImage &img, const QImage &picture, bool bConvert, std::string *error = nullptr);
 
 // A QImage over the image's own pixel memory (no copy): what QPainter draws
 // into it lands in the image's bytes. Format_RGBA8888 for images with alpha,

@@ -48,4 +48,33 @@ TEST(ImageQt, CopyIsIndependentAndKeepsColours) {
     EXPECT_TRUE(imageBitmapView(empty).isNull());
 }
 
+TEST(ImageQt, PlatformPicturesBecomeRgbBytes) {
+    // Qt's own 32-bit layout is B, G, R, A in memory; the image must not swap.
+    QImage argb(3, 1, QImage::Format_ARGB32);
+    argb.fill(QColor(0x12, 0x34, 0x56, 0x80));
+    QImage grey(3, 1, QImage::Format_Grayscale8);
+    grey.fill(QColor(7, 7, 7));
+    struct Case {
+        const QImage *picture;
+        bool convert;
+        bool alpha;
+        int32_t rgb;
+        int alphaByte;
+    } cases[] = {
+        {&argb, false, true, 0x563412, 0x80},
+        {&grey, false, false, 0x070707, 255},
+        {&grey, true, true, 0x070707, 255},
+    };
+    for (const auto &c : cases) {
+        OMyImage img;
+        ASSERT_TRUE(createFromImage(img, *c.picture, c.convert));
+        EXPECT_EQ(img.bAlpha, c.alpha);
+        EXPECT_EQ(getPixelRGB(img, 2, 0), c.rgb);
+        EXPECT_EQ(getPixelAlpha(img, 2, 0), c.alphaByte);
+    }
+    OMyImage img;
+    EXPECT_FALSE(createFromImage(img, QImage(), false));
+    EXPECT_EQ(img.W, 0);
+}
+
 } // namespace
