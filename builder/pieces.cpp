@@ -6,10 +6,10 @@
 
 std::vector<TJig> arJigs;
 std::vector<TJigOrder> arJigOrder;
-std::vector<std::shared_ptr<OMyImage>> arJigImages;
+std::vector<OMyImagePtr> arJigImages;
 
-std::shared_ptr<OMyImage> miPieceMap;
-std::shared_ptr<OMyImage> miNewPieceMap;
+OMyImagePtr miPieceMap;
+OMyImagePtr miNewPieceMap;
 uint8_t bMapMark = 0;
 
 const uint8_t arMaskCodesA[9] = {25, 150, 75, 200, 125, 50, 175, 100, 225};
@@ -20,7 +20,7 @@ TJigGrid arLevelTable[kLevelRows];
 void freeJigs() {
     std::vector<TJig>().swap(arJigs);
     std::vector<TJigOrder>().swap(arJigOrder);
-    std::vector<std::shared_ptr<OMyImage>>().swap(arJigImages);
+    std::vector<OMyImagePtr>().swap(arJigImages);
 }
 
 void allocJigs(int32_t n) {
@@ -78,15 +78,13 @@ void calcJigGrid(TJigGrid &g, int32_t W, int32_t H, int32_t S, int32_t shapeStyl
 }
 
 bool canCutPicture(int32_t W, int32_t H, int32_t shapeStyle, int32_t borderStyle) {
-    if (W <= 0 || H <= 0 || std::min(W, H) / 4 < 1) return false;
+    if (W <= 0 || H <= 0 || std::min(W, H) / 4 < kMinTileS) return false;
     TJigGrid g;
-    calcJigGrid(g, W, H, 1, shapeStyle, borderStyle);
+    calcJigGrid(g, W, H, kMinTileS, shapeStyle, borderStyle);
     return g.total >= kMinCoarsePieces;
 }
 
 bool buildLevelTable(int32_t W, int32_t H, int32_t shapeStyle, int32_t borderStyle) {
-    // Below this size the search for the coarse row would shrink the tile to
-    // nothing (a division by zero) or never end; such pictures are refused.
     if (!canCutPicture(W, H, shapeStyle, borderStyle)) return false;
     auto grid = [&](int32_t S) {
         TJigGrid g;
@@ -96,7 +94,7 @@ bool buildLevelTable(int32_t W, int32_t H, int32_t shapeStyle, int32_t borderSty
     auto roundSize = [](double d) { return std::max(1, int32_t(std::round(d))); };
 
     TJigGrid rows[kLevelRows];
-    int32_t S = 20;
+    int32_t S = kMinTileS;
     do {
         rows[0] = grid(S++);
     } while (rows[0].total > kMaxFinePieces);
@@ -106,7 +104,7 @@ bool buildLevelTable(int32_t W, int32_t H, int32_t shapeStyle, int32_t borderSty
     int32_t t0 = coarse.total;
     double d = S0;
     if (t0 < kMinCoarsePieces) {
-        // Ends at the latest at tile size 1, which gives enough pieces.
+        // Ends at the latest at kMinTileS, which gives enough pieces.
         while (coarse.total < kMinCoarsePieces) {
             d *= 0.99;
             coarse = grid(roundSize(d));

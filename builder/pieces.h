@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundations/image.h"
 #include "foundations/types.h"
-
-class OMyImage;
 
 // x, y, w, h in picture pixels.
 struct TJigBox {
@@ -67,7 +66,7 @@ static_assert(sizeof(TJigOrder) == 8);
 extern std::vector<TJig> arJigs;
 extern std::vector<TJigOrder> arJigOrder;
 // One image per piece in index order, filled by the piece-image cutter.
-extern std::vector<std::shared_ptr<OMyImage>> arJigImages;
+extern std::vector<OMyImagePtr> arJigImages;
 
 // Frees the old table, then makes n zeroed records, n zeroed order pairs and
 // an empty image list.
@@ -91,8 +90,8 @@ inline uint8_t maskCodeB(int32_t row, int32_t col) { return arMaskCodesB[3 * (ro
 // a piece's pixels have R = bMapMark, G = 0, B = its codeA, that is the colour
 // (codeA << 16) | bMapMark. Readers look at the blue byte only. A builder
 // paints miNewPieceMap and hands it over as miPieceMap at its end.
-extern std::shared_ptr<OMyImage> miPieceMap;
-extern std::shared_ptr<OMyImage> miNewPieceMap;
+extern OMyImagePtr miPieceMap;
+extern OMyImagePtr miNewPieceMap;
 // 0 at start; the shaped builder sets it to 0x80.
 extern uint8_t bMapMark;
 
@@ -118,9 +117,15 @@ extern TJigGrid arLevelTable[kLevelRows];
 // One row for the picture size W x H and tile size S (S of 1 or more).
 void calcJigGrid(TJigGrid &row, int32_t W, int32_t H, int32_t S, int32_t shapeStyle, int32_t borderStyle);
 
-// The smallest picture that can be cut: the working area (W x H less the
-// frame) must give at least 16 pieces with tiles of 1 pixel, and the start
-// tile size min(W, H) / 4 must be at least 1 pixel.
+// The smallest tile of the level table: row 0 starts its search here.
+constexpr int32_t kMinTileS = 20;
+
+// Whether W x H can be cut: both sides at least 4 * kMinTileS (so the start
+// tile of the coarse row, min(W, H) / 4, is no smaller than row 0's) and the
+// working area (less the frame) holds at least 16 tiles of kMinTileS. Every
+// row of such a picture has tiles of kMinTileS or more and at least one
+// piece; smaller pictures would give empty levels, pieces of a pixel or two,
+// or a search that divides by zero or never ends.
 bool canCutPicture(int32_t W, int32_t H, int32_t shapeStyle, int32_t borderStyle);
 
 // Fills the 14 rows for W x H. Returns false and leaves the rows as they were

@@ -283,26 +283,25 @@ void floodFill(OMyImage &img, int32_t x, int32_t y, int32_t colour, bool bTrackB
         const int32_t x1 = s.xl, x2 = s.xr, dy = s.dy, ny = s.y + dy;
         int32_t px = x1;
         for (; px >= 0 && c.matches(px, ny); --px) c.paint(px, ny);
-        int32_t l;
-        if (px < x1) {
-            l = px + 1;
-            c.painted(l, x1, ny);
+        // When (x1, ny) matched, the run reached left to px + 1 and goes on
+        // right from x1 + 1; otherwise the first matching column is sought.
+        bool scanRun = px < x1;
+        int32_t l = px + 1;
+        if (scanRun) {
             if (l < x1) c.push(l, x1 - 1, ny, -dy); // leak to the left
             px = x1 + 1;
-        } else {
-            // (x1, ny) does not match: find the next matching column.
+        }
+        do {
+            if (scanRun) {
+                for (; px < c.W && c.matches(px, ny); ++px) c.paint(px, ny);
+                c.painted(l, px - 1, ny);
+                c.push(l, px - 1, ny, dy);
+                if (px > x2 + 1) c.push(x2 + 1, px - 1, ny, -dy); // leak to the right
+            }
+            scanRun = true;
             for (++px; px <= x2 && !c.matches(px, ny); ++px) {}
             l = px;
-        }
-        while (px <= x2) {
-            const int32_t start = px;
-            for (; px < c.W && c.matches(px, ny); ++px) c.paint(px, ny);
-            if (px > start) c.painted(start, px - 1, ny);
-            c.push(l, px - 1, ny, dy);
-            if (px > x2 + 1) c.push(x2 + 1, px - 1, ny, -dy); // leak to the right
-            for (++px; px <= x2 && !c.matches(px, ny); ++px) {}
-            l = px;
-        }
+        } while (px <= x2);
     }
     if (c.track) *bounds = c.box;
 }

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "foundations/gui/image_qt.h"
 #include "foundations/image.h"
 
 namespace {
@@ -31,7 +32,31 @@ std::string tooLarge(const QSize &s) {
            std::to_string(kMaxPictureSide) + " on a side)";
 }
 
-bool decodeWith(QImageReader &reader, bool bConvert, OMyImage &img, std::string *error) {
+uint32_t le(const uint8_t *p, int n) {
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+// Qt's BMP reader fills the rows that a cut file lacks with zeros and reports
+// success. A cut BMP (a short picture block of a saved game) must fail
+// instead, so uncompressed BMPs are measured against their header first.
+// head holds the file's first bytes (at least 54 when there are that many),
+// total is the file's length.
+bool isCutBmp(const uint8_t *head, size_t headLen, uint64_t total) {
+    if (headLen < 54 || head[0] != 'B' || head[1] != 'M') return false;
+    const uint32_t offset = le(head + 10, 4), infoSize = le(head + 14, 4);
+    const int32_t w = static_cast<int32_t>(le(head + 18, 4)), h = static_cast<int32_t>(le(head + 22, 4));
+    const uint32_t bpp = le(head + 28, 2), compression = le(head + 30, 4);
+    // Only the plain layouts have a known length (BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS).
+    if (infoSize < 40 || w <= 0 || h == 0 || bpp == 0 || (compression != 0 && compression != 3 && compression != 6))
+        return false;
+    const uint64_t row = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
+    const uint64_t rows = h < 0 ? -static_cast<int64_t>(h) : h;
+    return total < offset + row * rows;
+}
+
+bool decodeWith(QImageReader &reader, bool cutBmp, bool bConvert, OMyImage &img, std::string *error) {
     img.clear();
     QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
     reader.setAutoTransform(true); // upright by the EXIF orientation, as a viewer shows it
@@ -40,17 +65,32 @@ bool decodeWith(QImageReader &reader, bool bConvert, OMyImage &img, std::string 
         setError(error, tooLarge(announced));
         return false;
     }
+    if (cutBmp) {
+        setError(error, "picture not decodable: the BMP data is cut short");
+        return false;
+    }
     QImage q = reader.read();
     if (q.isNull()) {
         setError(error, "picture not decodable: " + reader.errorString().toStdString());
         return false;
     }
-    if (!isPictureSizeAllowed(q.width(), q.height())) {
-        setError(error, tooLarge(q.size()));
+    return createFromImage(img, q, bConvert, error);
+}
+
+} // namespace
+
+bool createFromImage(OMyImage &img, const QImage &picture, bool bConvert, std::string *error) {
+    img.clear();
+    if (picture.isNull()) {
+        setError(error, "no picture");
         return false;
     }
-    const bool alpha = bConvert || q.hasAlphaChannel();
-    q = q.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    if (!isPictureSizeAllowed(picture.width(), picture.height())) {
+        setError(error, tooLarge(picture.size()));
+        return false;
+    }
+    const bool alpha = bConvert || picture.hasAlphaChannel();
+    const QImage q = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (q.isNull()) {
         setError(error, "picture not convertible (out of memory)");
         return false;
@@ -67,8 +107,6 @@ bool decodeWith(QImageReader &reader, bool bConvert, OMyImage &img, std::string 
     return true;
 }
 
-} // namespace
-
 bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img, std::string *error) {
     if (!data || len == 0) {
         img.clear();
@@ -79,12 +117,21 @@ bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return decodeWith(reader, bConvert, img, error);
+    return decodeWith(reader, isCutBmp(data, len, len), bConvert, img, error);
 }
 
 bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, std::string *error) {
-    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)));
-    return decodeWith(reader, bConvert, img, error);
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!file.open(QIODevice::ReadOnly)) {
+        img.clear();
+        setError(error, "picture not readable: " + file.errorString().toStdString());
+        return false;
+    }
+    const QByteArray head = file.peek(54);
+    const bool cut = isCutBmp(reinterpret_cast<const uint8_t *>(head.constData()), static_cast<size_t>(head.size()),
+                              static_cast<uint64_t>(file.size()));
+    QImageReader reader(&file);
+    return decodeWith(reader, cut, bConvert, img, error);
 }
 
 bool encodePicture(const OMyImage &img, TImageFileType type, std::vector<uint8_t> &out, std::string *error) {
