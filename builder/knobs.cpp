@@ -569,10 +569,15 @@ void placeKnobOnGridEdge(int32_t flags, int32_t side, POINT A, POINT B, int32_t 
             return;
         }
     }
+    drawKnobCurve(*miNewPieceMap, knob, outline, e, side, D, colour);
+}
+
+void drawKnobCurve(OMyImage &img, const TKnob &knob, const TKnobPt *outline, const TKnobEdge &e, int32_t side,
+                   double D, int32_t colour) {
     TKnobPt pts[kKnobMaxPoints];
     fitKnobOutline(knob, outline, e, side, D, pts);
     std::vector<POINT> samples;
     std::vector<int32_t> segStarts;
     sampleBezierPath(pts, knob.pointCount, samples, segStarts);
-    drawFittedKnob(*miNewPieceMap, samples, segStarts, pts, colour);
+    drawFittedKnob(img, samples, segStarts, pts, colour);
 }

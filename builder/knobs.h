@@ -160,6 +160,11 @@ bool clipKnobDepth(const TKnobEdge &e, int32_t side, double &D);
 void fitKnobOutline(const TKnob &knob, const TKnobPt *outline, const TKnobEdge &e, int32_t side, double D,
                     TKnobPt *out);
 
+// Draws the outline of knob (already mirrored as wanted) fitted on e with
+// depth D into img: the sampled curve, then its first point.
+void drawKnobCurve(OMyImage &img, const TKnob &knob, const TKnobPt *outline, const TKnobEdge &e, int32_t side,
+                   double D, int32_t colour);
+
 // Fits, tests (unless margin is -1) and draws knob kind on the shaped edge A-B
 // into miNewPieceMap. Bit 0 of flags: depth in proportion to the edge, cut to
 // the centre distances d1, d2 (-1.0: no limit). True when drawn, or when
