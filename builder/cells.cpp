@@ -7,7 +7,7 @@
 #include "app/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
-#include "foundations/ui_host.h"
+#include "foundations/interaction.h"
 
 std::vector<TSiteEdge> arEdges;
 int32_t iEdgeNum = 0;

@@ -275,33 +275,39 @@ void floodFill(OMyImage &img, int32_t x, int32_t y, int32_t colour, bool bTrackB
     c.track = bTrackBounds && bounds;
     c.box = {x, y, x, y};
 
-    c.push(x, x, y, 1);
-    c.push(x, x, y + 1, -1);
-    while (!c.stack.empty()) {
-        const TFillSeg s = c.stack.back();
-        c.stack.pop_back();
-        const int32_t x1 = s.xl, x2 = s.xr, dy = s.dy, ny = s.y + dy;
-        int32_t px = x1;
-        for (; px >= 0 && c.matches(px, ny); --px) c.paint(px, ny);
-        // When (x1, ny) matched, the run reached left to px + 1 and goes on
-        // right from x1 + 1; otherwise the first matching column is sought.
-        bool scanRun = px < x1;
-        int32_t l = px + 1;
-        if (scanRun) {
-            if (l < x1) c.push(l, x1 - 1, ny, -dy); // leak to the left
-            px = x1 + 1;
-        }
-        do {
+    // The segment stack grows with the region's outline; should memory run
+    // out, the fill stops where it is (what was painted stays) and says so.
+    try {
+        c.push(x, x, y, 1);
+        c.push(x, x, y + 1, -1);
+        while (!c.stack.empty()) {
+            const TFillSeg s = c.stack.back();
+            c.stack.pop_back();
+            const int32_t x1 = s.xl, x2 = s.xr, dy = s.dy, ny = s.y + dy;
+            int32_t px = x1;
+            for (; px >= 0 && c.matches(px, ny); --px) c.paint(px, ny);
+            // When (x1, ny) matched, the run reached left to px + 1 and goes on
+            // right from x1 + 1; otherwise the first matching column is sought.
+            bool scanRun = px < x1;
+            int32_t l = px + 1;
             if (scanRun) {
-                for (; px < c.W && c.matches(px, ny); ++px) c.paint(px, ny);
-                c.painted(l, px - 1, ny);
-                c.push(l, px - 1, ny, dy);
-                if (px > x2 + 1) c.push(x2 + 1, px - 1, ny, -dy); // leak to the right
+                if (l < x1) c.push(l, x1 - 1, ny, -dy); // leak to the left
+                px = x1 + 1;
             }
-            scanRun = true;
-            for (++px; px <= x2 && !c.matches(px, ny); ++px) {}
-            l = px;
-        } while (px <= x2);
+            do {
+                if (scanRun) {
+                    for (; px < c.W && c.matches(px, ny); ++px) c.paint(px, ny);
+                    c.painted(l, px - 1, ny);
+                    c.push(l, px - 1, ny, dy);
+                    if (px > x2 + 1) c.push(x2 + 1, px - 1, ny, -dy); // leak to the right
+                }
+                scanRun = true;
+                for (++px; px <= x2 && !c.matches(px, ny); ++px) {}
+                l = px;
+            } while (px <= x2);
+        }
+    } catch (const std::bad_alloc &) {
+        logLine("flood fill: out of memory, region left unfinished");
     }
     if (c.track) *bounds = c.box;
 }

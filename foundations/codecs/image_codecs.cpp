@@ -56,6 +56,44 @@ bool isCutBmp(const uint8_t *head, size_t headLen, uint64_t total) {
     return total < offset + row * rows;
 }
 
+// The 32-bit top-down BMP that encodeImageBMP writes (saved pictures and
+// thumbnails) is read directly: the same pixels as Qt's reader gives (the
+// fourth byte is not alpha), without its intermediate copies.
+bool decodeOwnBmp(const uint8_t *d, size_t len, bool bConvert, OMyImage &img, std::string *error, bool &handled) {
+    handled = false;
+    if (len < 54 || d[0] != 'B' || d[1] != 'M' || le(d + 10, 4) != 54 || le(d + 14, 4) != 40 ||
+        le(d + 26, 2) != 1 || le(d + 28, 2) != 32 || le(d + 30, 4) != 0)
+        return false;
+    const int64_t w = static_cast<int32_t>(le(d + 18, 4)), h = -static_cast<int64_t>(static_cast<int32_t>(le(d + 22, 4)));
+    if (w < 1 || h < 1) return false;
+    handled = true;
+    if (!isPictureSizeAllowed(w, h)) {
+        setError(error, tooLarge(QSize(static_cast<int>(w), static_cast<int>(h))));
+        return false;
+    }
+    if (len < 54 + static_cast<uint64_t>(w) * h * 4) {
+        setError(error, "picture not decodable: the BMP data is cut short");
+        return false;
+    }
+    const int32_t bpp = bConvert ? 4 : 3;
+    const int32_t bpl = static_cast<int32_t>(bConvert ? w * 4 : (w * 3 + 3) / 4 * 4);
+    if (!img.createWithLayout(static_cast<int32_t>(w), static_cast<int32_t>(h), bpp, bpl)) {
+        setError(error, "no memory for the decoded picture");
+        return false;
+    }
+    const uint8_t *s = d + 54;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t *t = getPixelPtr(img, 0, y);
+        for (int64_t x = 0; x < w; ++x, s += 4, t += bpp) {
+            t[0] = s[2];
+            t[1] = s[1];
+            t[2] = s[0];
+            if (bConvert) t[3] = 255;
+        }
+    }
+    return true;
+}
+
 bool decodeWith(QImageReader &reader, bool cutBmp, bool bConvert, OMyImage &img, std::string *error) {
     img.clear();
     QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
@@ -113,6 +151,10 @@ bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img
         setError(error, "picture not decodable: no data");
         return false;
     }
+    img.clear();
+    bool handled = false;
+    const bool ok = decodeOwnBmp(data, len, bConvert, img, error, handled);
+    if (handled) return ok;
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(len));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

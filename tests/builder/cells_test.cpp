@@ -11,7 +11,7 @@
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/random.h"
-#include "foundations/ui_host.h"
+#include "foundations/interaction.h"
 
 namespace {
 

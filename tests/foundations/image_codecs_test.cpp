@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -180,6 +181,25 @@ TEST(ImageCodecs, LossyPicturesDecodeCloseToTheirSource) {
     EXPECT_TRUE(near(bottom[0], 0) && near(bottom[2], 255)) << int(bottom[0]) << " " << int(bottom[2]);
 }
 
+// The game's own BMP layout is read by a direct path; it must give what the
+// general reader gives (which reads files).
+TEST(ImageCodecs, OwnBmpReadsAsTheGeneralReader) {
+    auto src = patternImage(true);
+    const auto bmp = encodeImageBMP(*src);
+    const std::string path = std::string(TOLVA_BINARY_DIR) + "/own-layout.bmp";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bmp.data()), bmp.size());
+    for (bool convert : {false, true}) {
+        OMyImage direct, general;
+        ASSERT_TRUE(decodePicture(bmp.data(), bmp.size(), convert, direct));
+        ASSERT_TRUE(decodePictureFile(path, convert, general));
+        EXPECT_EQ(direct.iBPP, general.iBPP);
+        EXPECT_EQ(direct.iBPL, general.iBPL);
+        EXPECT_EQ(direct.bAlpha, general.bAlpha);
+        EXPECT_EQ(direct.Bitmap, general.Bitmap);
+    }
+    std::remove(path.c_str());
+}
+
 // A BMP header is enough to announce a picture's size; pictures beyond what
 // the game can cut are refused before their pixels are decoded.
 std::vector<uint8_t> bmpHeader(int32_t w, int32_t h) {
@@ -199,7 +219,7 @@ std::vector<uint8_t> bmpHeader(int32_t w, int32_t h) {
 }
 
 TEST(ImageCodecs, RefusesOverLargePictures) {
-    for (auto [w, h] : {std::pair{8000, 7000}, {40000, 10}, {10, 40000}}) {
+    for (auto [w, h] : {std::pair{8000, 7000}, {40000, 10}, {10, 40000}, {8000, -7000}}) {
         const auto bytes = bmpHeader(w, h);
         OMyImage img;
         std::string error;
