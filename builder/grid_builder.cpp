@@ -11,7 +11,7 @@
 #include "foundations/image.h"
 #include "foundations/log.h"
 #include "foundations/random.h"
-#include "foundations/ui_host.h"
+#include "foundations/interaction.h"
 #include "foundations/utils.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/jig_options.h"
+#include "builder/cells.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/log.h"
@@ -147,22 +148,19 @@ static_assert(sizeof(kOutlines) / sizeof(kOutlines[0]) == 19);
 constexpr int32_t kOutlineA = 16;
 constexpr int32_t kWhite = 0xFFFFFF;
 
-int32_t roundToInt(double v) { return static_cast<int32_t>(std::round(v)); }
-int32_t roundToInt(float v) { return static_cast<int32_t>(std::round(v)); }
-
 void loadKnob(TKnob &k, const TOutline &o, bool bExtents) {
     for (int32_t j = 0; j < o.count; ++j) k.points[j] = TKnobPt{float(o.pts[j][0]), float(o.pts[j][1])};
     k.byteCount = 8 * o.count;
     k.pointCount = k.byteCount / 8;
-    k.baseline = roundToInt(k.points[0].y);
-    k.width = roundToInt(k.points[k.pointCount - 1].x);
+    k.baseline = roundHalfAway(k.points[0].y);
+    k.width = roundHalfAway(k.points[k.pointCount - 1].x);
     if (!bExtents) return;
     // Over the anchors 0, 3, 6, ... up to 3 x (pointCount / 3).
-    int32_t minY = roundToInt(k.points[0].y), maxY = minY;
+    int32_t minY = roundHalfAway(k.points[0].y), maxY = minY;
     for (int32_t j = 3; j <= 3 * (k.pointCount / 3) && j < k.pointCount; j += 3) {
         float y = k.points[j].y;
-        if (float(minY) > y) minY = roundToInt(y);
-        if (float(maxY) < y) maxY = roundToInt(y);
+        if (float(minY) > y) minY = roundHalfAway(y);
+        if (float(maxY) < y) maxY = roundHalfAway(y);
     }
     k.headExtent = k.baseline - minY + 1;
     k.backExtent = maxY - k.baseline + 1;
@@ -278,8 +276,8 @@ bool intersectLines(POINT p0, POINT p1, POINT p2, POINT p3, int32_t &x, int32_t 
     const double A2 = double(a2), B2 = double(b2), C2 = double(c2);
     const double den = A1 * B2 - A2 * B1;
     if (den == 0.0) return false;
-    x = roundToInt((B1 * C2 - B2 * C1) / den);
-    y = roundToInt((A1 * C2 - A2 * C1) / (A2 * B1 - A1 * B2));
+    x = roundHalfAway((B1 * C2 - B2 * C1) / den);
+    y = roundHalfAway((A1 * C2 - A2 * C1) / (A2 * B1 - A1 * B2));
     return true;
 }
 
@@ -294,7 +292,7 @@ double binomialWeight(int32_t n, int32_t k) {
 
 int32_t bezierSegmentSteps(TKnobPt p0, TKnobPt p3) {
     const float dx = p3.x - p0.x, dy = p3.y - p0.y;
-    int32_t n = roundToInt(std::sqrt(dx * dx + dy * dy) / 3.0f);
+    int32_t n = roundHalfAway(std::sqrt(dx * dx + dy * dy) / 3.0f);
     if (n < 2) n = 1;
     return std::min(n, 150);
 }
@@ -319,7 +317,7 @@ void sampleBezierPath(const TKnobPt *points, int32_t count, std::vector<POINT> &
                 sx += w * P[k].x;
                 sy += w * P[k].y;
             }
-            samples.push_back(POINT{roundToInt(sx), roundToInt(sy)});
+            samples.push_back(POINT{roundHalfAway(sx), roundHalfAway(sy)});
         }
     }
     segStarts.push_back(int32_t(samples.size()));
@@ -332,7 +330,7 @@ bool testSamples(const OMyImage &map, const std::vector<POINT> &samples, const s
                  POINT A, POINT B, int32_t w, TEdgeRect &box, POINT P, POINT Q) {
     const TJigOpt &o = rCurJigOpt;
     const int32_t z = o.TileS / 10;
-    const int32_t d = roundToInt(w / std::sqrt(2.0));
+    const int32_t d = roundHalfAway(w / std::sqrt(2.0));
     // One walk: j = 1 .. steps from (x, y) by (sx, sy); false at the first
     // pixel that is not white, stopping where the walk would leave the jig area.
     auto walkClear = [&](int32_t x, int32_t y, int32_t sx, int32_t sy, int32_t steps) {
@@ -381,7 +379,7 @@ void drawSamples(OMyImage &img, const std::vector<POINT> &samples, const std::ve
 void drawFittedKnob(OMyImage &img, const std::vector<POINT> &samples, const std::vector<int32_t> &segStarts,
                     const TKnobPt *pts, int32_t colour) {
     drawSamples(img, samples, segStarts, colour);
-    setPixelRGB(img, roundToInt(pts[0].x), roundToInt(pts[0].y), colour);
+    setPixelRGB(img, roundHalfAway(pts[0].x), roundHalfAway(pts[0].y), colour);
 }
 
 // Stamps the head of grid knob kind from the glyph strip onto the straight
@@ -458,7 +456,7 @@ TKnobEdge orderKnobEdge(POINT a, POINT b) {
 bool clipKnobDepth(const TKnobEdge &e, int32_t side, double &D) {
     const TJigOpt &o = rCurJigOpt;
     const POINT mid{(e.A.x + e.B.x) / 2, (e.A.y + e.B.y) / 2};
-    const int32_t e1 = roundToInt(e.dy / e.len * D), e2 = roundToInt(e.dx / e.len * D);
+    const int32_t e1 = roundHalfAway(e.dy / e.len * D), e2 = roundHalfAway(e.dx / e.len * D);
     POINT tip{0, 0}, c0{0, 0}, c1{0, 0};
     bool clip = false;
     if (side == 0) {

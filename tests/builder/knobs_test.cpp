@@ -116,7 +116,8 @@ TEST(KnobPick, DrawsTheKindAndOptionallyTheMirror) {
         EXPECT_EQ(kind, 9);
         EXPECT_EQ(knob.pointCount, arKnobs[9].pointCount);
         const int32_t after = randomInt(1 << 30);
-        EXPECT_EQ(after, drawAfter(77, randomMirror ? 2 : 1));
+        const int32_t want = drawAfter(77, randomMirror ? 2 : 1);
+        EXPECT_EQ(after, want);
         seedRandom(77);
         randomInt(1);
         const uint8_t wantMirror = randomMirror ? (randomInt(2) != 0) : 1;
