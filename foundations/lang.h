@@ -24,7 +24,7 @@ using TLangDict = std::unordered_map<std::string, std::string, TLangKeyHash, std
 // One installed language.
 struct OLangDesc {
     std::string sName;       // file name without extension, letter case as on disk
-    std::string sImagePath;  // its flag picture "<name>.png" beside it; "" when there is none
+    std::string sImagePath;  // its flag picture "<name>.png" beside it (any case); "" when there is none
 };
 
 // The most languages the list holds.
@@ -48,7 +48,7 @@ public:
 
     // The language file of `name`: the entry of the language folder named
     // "<name>.lng" without regard to case, or sLangPath + lower(name) + ".lng"
-    // when there is none.
+    // (ASCII letters lowered) when there is none.
     std::string getLangFilePath(const std::string &name) const;
     // The entry of the language folder whose name equals `name` without regard
     // to case (an exact match first); sLangPath + name when there is none.
@@ -85,8 +85,9 @@ std::string langFormat(std::string_view text, int n);
 
 // Reads a strings file: UTF-16 with a byte-order mark (either endianness;
 // without one, big-endian), entries "key" = "text"; with backslash escapes,
-// /* */ and // comments. A file that breaks the format gives nullopt and a
-// message with the offset in `error`.
+// /* */ and // comments; an entry "key"; stands for "key" = "key";. A key
+// given twice keeps its last text. A file that breaks the format gives
+// nullopt and a message naming the line in `error`.
 std::optional<TLangDict> parseStringsFile(const uint8_t *data, size_t size, std::string *error = nullptr);
 std::optional<TLangDict> readStringsFile(const std::string &path, std::string *error = nullptr);
 

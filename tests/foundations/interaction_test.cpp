@@ -1,5 +1,5 @@
 #include "foundations/log.h"
-#include "foundations/ui_host.h"
+#include "foundations/interaction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundations/ui_host.h"
+#include "foundations/interaction.h"
 
 #include "foundations/log.h"
 

@@ -1,0 +1,200 @@
+#include "builder/piece_images.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "app/jig_options.h"
+#include "builder/parallel_for.h"
+#include "builder/pieces.h"
+#include "foundations/image.h"
+#include "foundations/utils.h"
+
+std::shared_ptr<OMyImage> miPicture;
+uint8_t bEmbossStyle = 0;
+
+namespace {
+
+TPieceImageUploader gUploader = nullptr;
+
+bool isFramePiece(int32_t i) {
+    return rCurJigOpt.BorderStyle == 1 && i == rCurJigOpt.TotalTileNum - 1 && arJigs[i].codeA == kFrameCodeA;
+}
+
+bool rotatedImage(int32_t i) { return rCurJigOpt.Rotate != 0 && !isFramePiece(i); }
+
+// Copies the pixels of piece i out of the picture into its image (all zero
+// on entry), into every turn when rotation is on.
+void cutPiece(int32_t i, const OMyImage &picture, const OMyImage &map, OMyImage &image) {
+    const TJigBox m = arJigs[i].mask;
+    const uint8_t code = arJigs[i].codeA;
+    const bool rotated = rotatedImage(i);
+    const int32_t w = m.w, h = m.h, s = std::max(w, h);
+    const ptrdiff_t bpl = image.iBPL;
+    uint8_t *const dst = image.pMem;
+    auto put = [&](int32_t x, int32_t y, const uint8_t *rgba) { std::memcpy(dst + y * bpl + ptrdiff_t(x) * 4, rgba, 4); };
+    for (int32_t r = 0; r < h; r++) {
+        const uint8_t *mp = getPixelPtr(map, m.x, m.y + r);
+        const uint8_t *pp = getPixelPtr(picture, m.x, m.y + r);
+        for (int32_t c = 0; c < w; c++, mp += map.iBPP, pp += picture.iBPP) {
+            if (mp[2] != code) continue;
+            const uint8_t px[4] = {pp[0], pp[1], pp[2], 255};
+            put(c, r, px);
+            if (!rotated) continue;
+            put(s + h - 1 - r, c, px);
+            put(2 * s + w - 1 - c, h - 1 - r, px);
+            put(3 * s + r, w - 1 - c, px);
+        }
+    }
+}
+
+// The emboss table: reach, run cap, and the weights left, up, right, down,
+// then up-left, up-right, down-right, down-left.
+struct TEmbossStyle {
+    int32_t reach, cap;
+    int32_t axis[4];
+    int32_t diag[4];
+};
+constexpr TEmbossStyle kEmboss[4] = {
+    {128, 2, {8, 8, -8, -8}, {12, 5, -12, -5}},
+    {256, 3, {20, 20, -20, -20}, {40, 10, -40, -10}},
+    {384, 4, {10, 10, -10, -10}, {20, 5, -20, -5}},
+    {512, 5, {8, 8, -8, -8}, {12, 5, -12, -5}},
+};
+
+// Emboss with the style's table. A direction's run k (distance to the first
+// transparent or outside pixel, at most the cap) adds (reach - d) * weight
+// with d = 128 k on the axes and 181 k on the diagonals, while d <= reach.
+// Only runs with d < reach add anything, so the axes need looking at up to
+// k = reach / 128 - 1 and the diagonals up to reach / 181.
+template <int32_t V>
+void embossStyle(OMyImage &image) {
+    constexpr TEmbossStyle st = kEmboss[V];
+    constexpr int32_t axisRun = (st.reach - 1) / 128;
+    constexpr int32_t diagRun = (st.reach - 1) / 181;
+    constexpr int32_t edge = axisRun > diagRun ? axisRun : diagRun;  // pixels that need no bounds tests
+    static_assert(axisRun < st.cap && diagRun < st.cap);
+    constexpr int32_t dirs[8][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const int32_t W = image.W, H = image.H;
+    const ptrdiff_t bpl = image.iBPL;
+    uint8_t *const mem = image.pMem;
+    ptrdiff_t step[8];
+    for (int d = 0; d < 8; d++) step[d] = dirs[d][1] * bpl + dirs[d][0] * 4;
+    auto opaque = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < W && y < H && mem[y * bpl + ptrdiff_t(x) * 4 + 3] != 0;
+    };
+    for (int32_t y = 0; y < H; y++) {
+        uint8_t *p = mem + y * bpl;
+        const bool innerRow = y >= edge && y < H - edge;
+        for (int32_t x = 0; x < W; x++, p += 4) {
+            if (p[3] == 0) continue;
+            int32_t sum = 0;
+            if (innerRow && x >= edge && x < W - edge) {
+                for (int d = 0; d < 4; d++)
+                    for (int32_t k = 1; k <= axisRun; k++)
+                        if (p[step[d] * k + 3] == 0) {
+                            sum += (st.reach - 128 * k) * st.axis[d];
+                            break;
+                        }
+                for (int d = 0; d < 4; d++)
+                    for (int32_t k = 1; k <= diagRun; k++)
+                        if (p[step[4 + d] * k + 3] == 0) {
+                            sum += (st.reach - 181 * k) * st.diag[d];
+                            break;
+                        }
+            } else {
+                for (int d = 0; d < 8; d++) {
+                    const int32_t run = d < 4 ? axisRun : diagRun;
+                    for (int32_t k = 1; k <= run; k++)
+                        if (!opaque(x + dirs[d][0] * k, y + dirs[d][1] * k)) {
+                            sum += d < 4 ? (st.reach - 128 * k) * st.axis[d] : (st.reach - 181 * k) * st.diag[d - 4];
+                            break;
+                        }
+                }
+            }
+            if (sum == 0) continue;
+            const int32_t delta = std::clamp(sum / 128, -127, 127);
+            if (delta == 0) continue;
+            p[0] = uint8_t(clampByte(p[0] + delta));
+            p[1] = uint8_t(clampByte(p[1] + delta));
+            p[2] = uint8_t(clampByte(p[2] + delta));
+        }
+    }
+}
+
+bool fitsPicture(const TJigBox &m) {
+    return m.w >= 1 && m.h >= 1 && m.x >= 0 && m.y >= 0 && int64_t(m.x) + m.w <= rCurJigOpt.ImageW &&
+           int64_t(m.y) + m.h <= rCurJigOpt.ImageH;
+}
+
+}  // namespace
+
+void setPieceImageUploader(TPieceImageUploader uploader) { gUploader = uploader; }
+
+void pieceImageSize(int32_t i, int32_t &w, int32_t &h) {
+    const TJigBox m = arJigs[i].mask;
+    if (rotatedImage(i)) {
+        h = std::max(m.w, m.h);
+        w = 4 * h;
+    } else {
+        w = m.w;
+        h = m.h;
+    }
+}
+
+void embossPieceImage(OMyImage &image, int32_t style) {
+    if (!image.pMem || image.iBPP != 4 || image.W < 1 || image.H < 1) return;
+    switch (style) {
+        case 1: embossStyle<1>(image); break;
+        case 2: embossStyle<2>(image); break;
+        case 3: embossStyle<3>(image); break;
+        default: break;  // style 0 adds nothing anywhere
+    }
+}
+
+bool buildPieceImages(bool bCreate) {
+    const int32_t n = rCurJigOpt.TotalTileNum;
+    if (n < 1) return true;
+    const OMyImage *picture = miPicture.get(), *map = miPieceMap.get();
+    auto fail = [] {
+        arJigImages.clear();
+        return false;
+    };
+    if (!picture || !map || !picture->pMem || !map->pMem) return fail();
+    if (picture->W != rCurJigOpt.ImageW || picture->H != rCurJigOpt.ImageH || map->W != picture->W ||
+        map->H != picture->H || picture->iBPP < 3 || map->iBPP < 3 || int64_t(arJigs.size()) < n)
+        return fail();
+    for (int32_t i = 0; i < n; i++)
+        if (!fitsPicture(arJigs[i].mask)) return fail();
+    if (bCreate || int32_t(arJigImages.size()) != n) arJigImages.assign(size_t(n), nullptr);
+
+    // The largest image first, so that the frame piece does not end the run alone.
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; i++) order[i] = i;
+    if (rCurJigOpt.BorderStyle == 1) std::rotate(order.begin(), order.end() - 1, order.end());
+
+    const int32_t style = bEmbossStyle;
+    std::atomic<bool> ok{true};
+    parallelFor(n, [&](int32_t k) {
+        const int32_t i = order[k];
+        calcJigRotSize(i);
+        int32_t w = 0, h = 0;
+        pieceImageSize(i, w, h);
+        std::shared_ptr<OMyImage> &img = arJigImages[i];
+        if (img && img->W == w && img->H == h && img->iBPP == 4 && img->pMem) {
+            for (int32_t y = 0; y < h; y++) std::memset(getPixelPtr(*img, 0, y), 0, size_t(w) * 4);
+        } else {
+            img = newImage(w, h);
+        }
+        if (img->W != w || !img->pMem) {
+            ok = false;
+            return;
+        }
+        cutPiece(i, *picture, *map, *img);
+        if (style != 0) embossPieceImage(*img, style);
+    });
+    if (!ok) return fail();
+    if (gUploader)
+        for (int32_t i = 0; i < n; i++) gUploader(i, *arJigImages[i]);
+    return true;
+}

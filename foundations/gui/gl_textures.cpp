@@ -1,0 +1,316 @@
+#include "foundations/gui/gl_textures.h"
+
+#include <QOpenGLFunctions_2_1>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "foundations/gui/gl_context.h"
+#include "foundations/gui/gl_error.h"
+#include "foundations/log.h"
+
+namespace {
+
+// Texture names made here in the main context, with the image that holds
+// each, and the frame-buffer records that hold names.
+struct Tracked {
+    std::unordered_map<GLuint, OMyImage *> textures;
+    std::unordered_set<RENDER_BUF *> frameBufs;
+    bool handlerAdded = false;
+};
+
+void releaseAll();
+
+Tracked &tracked()
+{
+    static Tracked t;
+    if (!t.handlerAdded) {
+        t.handlerAdded = true;
+        addGLContextLossHandler(&releaseAll);
+    }
+    return t;
+}
+
+// The context is going away: delete what was made in it and forget the names.
+void releaseAll()
+{
+    Tracked &t = tracked();
+    auto textures = std::move(t.textures);
+    t.textures.clear();
+    GLCurrent gl;
+    for (auto &[name, owner] : textures) {
+        if (gl)
+            gl->glDeleteTextures(1, &name);
+        owner->Texture = 0;
+    }
+    const std::vector<RENDER_BUF *> bufs(t.frameBufs.begin(), t.frameBufs.end());
+    for (RENDER_BUF *b : bufs)
+        freeFrameBuf(*b);
+}
+
+void warnNoContext(const char *what)
+{
+    static bool warned = false;
+    if (!warned)
+        logLine(std::string(what) + ": no OpenGL context; nothing was made");
+    warned = true;
+}
+
+void createImageTexture(OMyImage &image, bool bDropBitmap, GLenum target, GLint internalFormat, const char *what)
+{
+    deleteTexture(image);
+    if (image.W <= 0 || image.H <= 0 || !image.pMem)
+        return;
+    if (image.iBPP != 3 && image.iBPP != 4) {
+        logLine(std::string(what) + ": cannot upload an image of " + std::to_string(image.iBPP) +
+                " bytes per pixel");
+        return;
+    }
+    GLCurrent gl;
+    if (!gl) {
+        warnNoContext(what);
+        return;
+    }
+    gl->glPushAttrib(GL_TEXTURE_BIT);
+    GLuint name = 0;
+    gl->glGenTextures(1, &name);
+    if (name == 0) {
+        gl->glPopAttrib();
+        logGLError();
+        return;
+    }
+    gl->glBindTexture(target, name);
+    gl->glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    uploadTexturePixels(target, internalFormat, image.W, image.H, image.iBPP, image.iBPL, image.pMem, false);
+    gl->glPopAttrib();
+    logGLError();
+    if (bDropBitmap)
+        image.dropBitmap();
+    image.Texture = name;
+    tracked().textures[name] = &image;
+}
+
+void quad(QOpenGLFunctions_2_1 &f, GLuint texture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx,
+          int32_t ty, int32_t tw, int32_t th)
+{
+    f.glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+    f.glBegin(GL_QUADS);
+    f.glTexCoord2i(tx, ty);
+    f.glVertex2i(x, y);
+    f.glTexCoord2i(tx, ty + th);
+    f.glVertex2i(x, y + h);
+    f.glTexCoord2i(tx + tw, ty + th);
+    f.glVertex2i(x + w, y + h);
+    f.glTexCoord2i(tx + tw, ty);
+    f.glVertex2i(x + w, y);
+    f.glEnd();
+}
+
+} // namespace
+
+void uploadTexturePixels(uint32_t target, int32_t internalFormat, int32_t w, int32_t h, int32_t bpp,
+                         int32_t bpl, const uint8_t *pixels, bool sub)
+{
+    GLCurrent gl;
+    if (!gl || w <= 0 || h <= 0 || (bpp != 3 && bpp != 4))
+        return;
+    const int32_t packed = w * bpp;
+    if (pixels && bpl < packed) {
+        logLine("texture upload: rows of " + std::to_string(bpl) + " bytes are shorter than " +
+                std::to_string(w) + " pixels");
+        return;
+    }
+    // Rows are read with an alignment and a row length that describe them
+    // exactly; rows padded in a way the unpack state cannot express are
+    // packed first.
+    GLint alignment = 1, rowLength = 0;
+    std::vector<uint8_t> repacked;
+    if (pixels && bpl != packed) {
+        if (bpl % bpp == 0) {
+            rowLength = bpl / bpp;
+        } else {
+            alignment = 0;
+            for (GLint a : {2, 4, 8})
+                if ((packed + a - 1) / a * a == bpl)
+                    alignment = a;
+            if (alignment == 0) {
+                alignment = 1;
+                repacked.resize(static_cast<size_t>(packed) * h);
+                for (int32_t y = 0; y < h; ++y)
+                    std::copy_n(pixels + static_cast<size_t>(y) * bpl, packed,
+                                repacked.data() + static_cast<size_t>(y) * packed);
+                pixels = repacked.data();
+            }
+        }
+    }
+    const GLenum format = bpp == 4 ? GL_RGBA : GL_RGB;
+    gl->glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    if (sub)
+        gl->glTexSubImage2D(target, 0, 0, 0, w, h, format, GL_UNSIGNED_BYTE, pixels);
+    else
+        gl->glTexImage2D(target, 0, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    gl->glPopClientAttrib();
+}
+
+void createTextureRect(OMyImage &image, bool bDropBitmap)
+{
+    createImageTexture(image, bDropBitmap, GL_TEXTURE_RECTANGLE, GL_RGBA, "createTextureRect");
+}
+
+void createTexture2D(OMyImage &image, bool bDropBitmap)
+{
+    createImageTexture(image, bDropBitmap, GL_TEXTURE_2D, GL_RGBA8, "createTexture2D");
+}
+
+void deleteTexture(OMyImage &image)
+{
+    if (image.Texture == 0)
+        return;
+    Tracked &t = tracked();
+    auto it = t.textures.find(image.Texture);
+    if (it != t.textures.end() && it->second == &image) {
+        t.textures.erase(it);
+        GLCurrent gl;
+        if (gl)
+            gl->glDeleteTextures(1, &image.Texture);
+    }
+    image.Texture = 0;
+}
+
+void deleteTextureName(uint32_t texture)
+{
+    Tracked &t = tracked();
+    auto it = t.textures.find(texture);
+    if (texture == 0 || it == t.textures.end())
+        return;
+    t.textures.erase(it);
+    GLCurrent gl;
+    if (gl)
+        gl->glDeleteTextures(1, &texture);
+}
+
+void drawTexRect(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                 int32_t tw, int32_t th)
+{
+    drawTexRectFade(image, x, y, w, h, tx, ty, tw, th, 1.0f);
+}
+
+void drawTexRectFade(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                     int32_t tw, int32_t th, float a)
+{
+    GLCurrent gl;
+    if (!gl)
+        return;
+    gl->glColor4f(a, a, a, a);
+    quad(gl.gl(), image.Texture, x, y, w, h, tx, ty, tw, th);
+}
+
+void drawTexRectTwoPass(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx,
+                        int32_t ty, int32_t tw, int32_t th)
+{
+    GLCurrent gl;
+    if (!gl)
+        return;
+    gl->glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA);
+    gl->glColor4f(1, 1, 1, 1);
+    quad(gl.gl(), image.Texture, x, y, w, h, tx, ty, tw, th);
+    gl->glPopAttrib();
+
+    gl->glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    gl->glEnable(GL_ALPHA_TEST);
+    gl->glAlphaFunc(GL_EQUAL, 1.0f);
+    gl->glEnable(GL_COLOR_LOGIC_OP);
+    gl->glLogicOp(GL_EQUIV);
+    quad(gl.gl(), image.Texture, x, y, w, h, tx, ty, tw, th);
+    gl->glPopAttrib();
+}
+
+void clearFrameBuf(RENDER_BUF &buf)
+{
+    tracked().frameBufs.erase(&buf);
+    buf = RENDER_BUF{0, 0, 0, 0, 0};
+}
+
+bool createFrameBuf(RENDER_BUF &buf, int32_t w, int32_t h)
+{
+    freeFrameBuf(buf);
+    GLCurrent gl;
+    if (!gl) {
+        warnNoContext("createFrameBuf");
+        return false;
+    }
+    const GLFboFunctions &f = gl.fbo();
+    if (!f.complete()) {
+        showGLError("frame buffer objects are not available");
+        return false;
+    }
+    buf.W = w;
+    buf.H = h;
+    tracked().frameBufs.insert(&buf);
+
+    f.GenFramebuffers(1, &buf.fbo);
+    checkGLError();
+    f.BindFramebuffer(GL_FRAMEBUFFER_EXT, buf.fbo);
+
+    f.GenRenderbuffers(1, &buf.renderbuf);
+    f.BindRenderbuffer(GL_RENDERBUFFER_EXT, buf.renderbuf);
+    f.RenderbufferStorage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, w, h);
+    f.FramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, buf.renderbuf);
+    f.BindRenderbuffer(GL_RENDERBUFFER_EXT, 0);
+
+    gl->glPushAttrib(GL_TEXTURE_BIT);
+    gl->glGenTextures(1, &buf.texture);
+    gl->glBindTexture(GL_TEXTURE_RECTANGLE, buf.texture);
+    gl->glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl->glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glPopAttrib();
+
+    f.FramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_RECTANGLE, buf.texture, 0);
+    const GLenum status = f.CheckFramebufferStatus(GL_FRAMEBUFFER_EXT);
+    gl.bindWindowFramebuffer();
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT)
+        return true;
+
+    char msg[96];
+    std::snprintf(msg, sizeof msg, "frame buffer %d x %d incomplete (status 0x%04X)", w, h, status);
+    showGLError(msg);
+    freeFrameBuf(buf);
+    return false;
+}
+
+void freeFrameBuf(RENDER_BUF &buf)
+{
+    Tracked &t = tracked();
+    if (t.frameBufs.erase(&buf) && (buf.texture || buf.renderbuf || buf.fbo)) {
+        GLCurrent gl;
+        if (gl) {
+            const GLFboFunctions &f = gl.fbo();
+            if (buf.texture)
+                gl->glDeleteTextures(1, &buf.texture);
+            if (buf.renderbuf)
+                f.DeleteRenderbuffers(1, &buf.renderbuf);
+            if (buf.fbo)
+                f.DeleteFramebuffers(1, &buf.fbo);
+        }
+    }
+    buf = RENDER_BUF{0, 0, 0, 0, 0};
+}
+
+void drawFrameBufRect(const RENDER_BUF &buf, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                      int32_t tw, int32_t th)
+{
+    GLCurrent gl;
+    if (!gl)
+        return;
+    gl->glColor4f(1, 1, 1, 1);
+    quad(gl.gl(), buf.texture, x, y, w, h, tx, ty, tw, th);
+}

@@ -1,0 +1,81 @@
+// Image textures, textured quads and off-screen frame buffers.
+//
+// Image textures are rectangle textures addressed in pixels: texture
+// coordinate (tx, ty) is pixel (tx, ty) of the image, row 0 its top row.
+// Quads take integer coordinates in the current projection (the main view
+// sets one with y growing downwards). They bind the texture but neither
+// enable rectangle texturing nor set blending: the caller's scene state
+// provides both (drawTexRectTwoPass sets its own blending).
+//
+// Every function makes the main view's context current first (GLCurrent) and
+// does nothing when there is none. An image's Texture and a RENDER_BUF's
+// names are kept by these functions: set them only through them. When the
+// context goes away every texture and frame buffer made here is deleted and
+// its field set to 0, so the owners can make them again in the next one.
+#pragma once
+
+#include <cstdint>
+
+#include "foundations/image.h"
+
+// An off-screen frame buffer: a depth render buffer and a rectangle colour
+// texture. All zero holds nothing. A record that holds a frame buffer must be
+// freed (or cleared) before it goes away.
+struct RENDER_BUF {
+    uint32_t fbo;       // frame-buffer object name; 0 = none
+    uint32_t renderbuf; // depth render-buffer name; 0 = none
+    uint32_t texture;   // rectangle colour texture name; 0 = none
+    int32_t W;          // width in pixels
+    int32_t H;          // height in pixels
+};
+
+// (Re)makes the image's rectangle texture from its pixels (linear filters,
+// internal format RGBA, source RGBA or RGB by bAlpha, rows of any length).
+// With bDropBitmap the image then lets go of its pixels. An image without
+// pixels (W = 0 or no pixel memory) ends with no texture.
+void createTextureRect(OMyImage &image, bool bDropBitmap);
+// The same as a 2D texture (internal format RGBA8).
+void createTexture2D(OMyImage &image, bool bDropBitmap);
+// Deletes the image's texture (when Texture is not 0) and sets Texture to 0.
+void deleteTexture(OMyImage &image);
+
+// The image texture deleter: deletes a texture name made by createTextureRect
+// or createTexture2D in the main view's context, whichever context is current
+// at the call. Names it does not know (made elsewhere, or in a context that is
+// gone) are left alone. setMainGLView installs it as the image's deleter.
+void deleteTextureName(uint32_t texture);
+
+// One white quad with the image's texture: texel (tx, ty) at (x, y),
+// (tx, ty + th) at (x, y + h), (tx + tw, ty + th) at (x + w, y + h) and
+// (tx + tw, ty) at (x + w, y).
+void drawTexRect(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                 int32_t tw, int32_t th);
+// The same quad in the colour (a, a, a, a).
+void drawTexRectFade(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                     int32_t tw, int32_t th, float a);
+// The quad drawn twice for a highlight: blended with (SRC_ALPHA_SATURATE,
+// ONE_MINUS_SRC_ALPHA), then where the texel is fully opaque with the colour
+// logic operation EQUIV.
+void drawTexRectTwoPass(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx,
+                        int32_t ty, int32_t tw, int32_t th);
+
+// Sets all five fields to 0 without touching OpenGL.
+void clearFrameBuf(RENDER_BUF &buf);
+// Frees what the record holds, then makes a w x h frame buffer (depth render
+// buffer, rectangle RGBA8 colour texture with nearest filters) and binds the
+// window's frame buffer again. A frame buffer that OpenGL does not report
+// complete is shown as an error, freed again, and false comes back.
+bool createFrameBuf(RENDER_BUF &buf, int32_t w, int32_t h);
+// Deletes the texture, the render buffer and the frame buffer (each only when
+// its name is not 0), then sets all five fields to 0.
+void freeFrameBuf(RENDER_BUF &buf);
+// drawTexRect with the buffer's colour texture.
+void drawFrameBufRect(const RENDER_BUF &buf, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                      int32_t tw, int32_t th);
+
+// Uploads w x h pixels of bpp bytes (3: RGB, 4: RGBA) with rows bpl bytes
+// apart to the texture bound at target: a new level 0 of the internal format,
+// or with sub the texels replaced in place from (0, 0). The unpack state is
+// set for the rows and restored afterwards. Needs the main context current.
+void uploadTexturePixels(uint32_t target, int32_t internalFormat, int32_t w, int32_t h, int32_t bpp,
+                         int32_t bpl, const uint8_t *pixels, bool sub);

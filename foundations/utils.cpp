@@ -1,0 +1,363 @@
+#include "foundations/utils.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ---------------------------------------------------------------------------
+// Rectangles
+
+void setMyRect(TMyRect &r, int32_t L, int32_t T, int32_t W, int32_t H) {
+    r.L = L;
+    r.T = T;
+    r.W = W;
+    r.H = H;
+    r.R = L + W - 1;
+    r.B = T + H - 1;
+}
+
+TMyRect myRect(int32_t L, int32_t T, int32_t W, int32_t H) {
+    TMyRect r;
+    setMyRect(r, L, T, W, H);
+    return r;
+}
+
+void setMyRectLTRB(TMyRect &r, int32_t L, int32_t T, int32_t R, int32_t B) {
+    r.L = L;
+    r.T = T;
+    r.R = R;
+    r.B = B;
+    r.W = R - L + 1;
+    r.H = B - T + 1;
+}
+
+TMyRect myRectLTRB(int32_t L, int32_t T, int32_t R, int32_t B) {
+    TMyRect r;
+    setMyRectLTRB(r, L, T, R, B);
+    return r;
+}
+
+void moveMyRect(TMyRect &r, int32_t L, int32_t T) { setMyRect(r, L, T, r.W, r.H); }
+
+TMyRect movedMyRect(TMyRect r, int32_t L, int32_t T) {
+    moveMyRect(r, L, T);
+    return r;
+}
+
+void resizeMyRect(TMyRect &r, int32_t W, int32_t H) { setMyRect(r, r.L, r.T, W, H); }
+
+void setMyRectRB(TMyRect &r, int32_t R, int32_t B) { setMyRectLTRB(r, r.L, r.T, R, B); }
+
+void growMyRect(TMyRect &r, int32_t dL, int32_t dT, int32_t dW, int32_t dH) {
+    setMyRect(r, r.L + dL, r.T + dT, r.W + dW, r.H + dH);
+}
+
+TMyRect grownMyRect(TMyRect r, int32_t dL, int32_t dT, int32_t dW, int32_t dH) {
+    growMyRect(r, dL, dT, dW, dH);
+    return r;
+}
+
+void shiftMyRectEdges(TMyRect &r, int32_t dL, int32_t dT, int32_t dR, int32_t dB) {
+    setMyRectLTRB(r, r.L + dL, r.T + dT, r.R + dR, r.B + dB);
+}
+
+void extendMyRect(TMyRect &r, int32_t L, int32_t T, int32_t R, int32_t B) {
+    if (r.L > L || r.L == kUnsetEdge) r.L = L;
+    if (r.T > T || r.T == kUnsetEdge) r.T = T;
+    if (r.R < R || r.R == kUnsetEdge) r.R = R;
+    if (r.B < B || r.B == kUnsetEdge) r.B = B;
+    r.W = r.R - r.L + 1;
+    r.H = r.B - r.T + 1;
+}
+
+void clearMyRect(TMyRect &r) { r = emptyMyRect(); }
+
+TMyRect emptyMyRect() { return TMyRect{kUnsetEdge, kUnsetEdge, kUnsetEdge, kUnsetEdge, 0, 0}; }
+
+TNSRect myRectToNSRect(const TMyRect &r) { return TNSRect{double(r.L), double(r.T), double(r.W), double(r.H)}; }
+
+TNSRect myRectToFlippedNSRect(int32_t areaHeight, const TMyRect &r) {
+    return TNSRect{double(r.L), double(areaHeight) - (double(r.T) + double(r.H)), double(r.W), double(r.H)};
+}
+
+TMyRect nsRectToMyRect(const TNSRect &r) {
+    return myRect(int32_t(r.x), int32_t(r.y), int32_t(r.w), int32_t(r.h));
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+void fitSize(int32_t &w, int32_t &h, int32_t maxW, int32_t maxH) {
+    if (w <= maxW && h <= maxH) return;
+    if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0) return;
+    if (double(w) / double(h) >= double(maxW) / double(maxH)) {
+        h = int32_t(int64_t(h) * maxW / w);
+        w = maxW;
+    } else {
+        w = int32_t(int64_t(w) * maxH / h);
+        h = maxH;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clock
+
+double nowTime() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---------------------------------------------------------------------------
+// Dictionaries
+
+int32_t stringIntValue(const std::string &s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r' || s[i] == '\v' ||
+                            s[i] == '\f'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int64_t v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1) v = int64_t(INT32_MAX) + 1;  // saturate, keep going
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
+}
+
+int32_t dictInt(const TDict *d, const std::string &key, int32_t def) {
+    if (!d) return def;
+    auto it = d->find(key);
+    return it == d->end() ? def : stringIntValue(it->second);
+}
+
+void dictSetInt(TDict &d, const std::string &key, int32_t value) { d[key] = std::to_string(value); }
+
+bool dictBool(const TDict *d, const std::string &key, bool def) {
+    if (!d) return def;
+    auto it = d->find(key);
+    return it == d->end() ? def : stringIntValue(it->second) != 0;
+}
+
+void dictSetBool(TDict &d, const std::string &key, bool value) { d[key] = value ? "1" : "0"; }
+
+std::string dictString(const TDict *d, const std::string &key, const std::string &def) {
+    if (!d) return def;
+    auto it = d->find(key);
+    return it == d->end() ? def : it->second;
+}
+
+void dictSetObject(TDict &d, const std::string &key, const std::string &value) { d[key] = value; }
+
+// ---------------------------------------------------------------------------
+// Files
+
+bool fileExists(const std::optional<std::string> &path) {
+    if (!path || path->empty()) return false;
+    struct stat st;
+    return ::stat(path->c_str(), &st) == 0;
+}
+
+namespace {
+
+// The folder part of a path, for a temporary file beside it.
+std::string folderOf(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool writeAll(int fd, const char *p, size_t n) {
+    while (n > 0) {
+        ssize_t k = ::write(fd, p, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replaceCopyFile(const std::string &dest, const std::string &source) {
+    if (dest.empty() || source.empty()) return false;
+    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    std::string tmpl = folderOf(dest) + "/." + lastPathPart(dest) + ".XXXXXX";
+    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
+    tmpName.push_back('\0');
+    int out = ::mkstemp(tmpName.data());
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        ssize_t k = ::read(in, buf.data(), buf.size());
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (k == 0) break;
+        if (!writeAll(out, buf.data(), size_t(k))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    // The copy gets the source's permission bits, not the private ones of a temporary file.
+    if (ok && ::fchmod(out, st.st_mode & 07777) != 0) ok = false;
+    if (ok && ::fsync(out) != 0) ok = false;
+    if (::close(out) != 0) ok = false;
+    if (ok && ::rename(tmpName.data(), dest.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmpName.data());
+    return ok;
+}
+
+bool replaceMoveFile(const std::string &dest, const std::string &source) {
+    if (dest.empty() || source.empty()) return false;
+    if (::rename(source.c_str(), dest.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    if (!replaceCopyFile(dest, source)) return false;
+    ::unlink(source.c_str());
+    return true;
+}
+
+bool deleteFile(const std::string &path) {
+    if (path.empty()) return false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool forceFolder(const std::string &path) {
+    if (path.empty()) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int32_t fileSize(const std::string &path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return st.st_size > INT32_MAX ? INT32_MAX : int32_t(st.st_size);
+}
+
+size_t readBytes(std::FILE *f, void *buf, size_t n) {
+    if (!f || !buf || n == 0) return 0;
+    return std::fread(buf, 1, n, f);
+}
+
+size_t readBytes(std::istream &in, void *buf, size_t n) {
+    if (!buf || n == 0) return 0;
+    in.read(static_cast<char *>(buf), std::streamsize(n));
+    return size_t(in.gcount());
+}
+
+// ---------------------------------------------------------------------------
+// Strings and paths
+
+std::string lastPathPart(const std::string &path) {
+    if (path.empty()) return path;
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;
+    if (end == 1 && path[0] == '/') return "/";
+    size_t slash = path.rfind('/', end - 1);
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(start, end - start);
+}
+
+std::string fileTitle(const std::string &path) {
+    std::string name = lastPathPart(path);
+    size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return name;
+    return name.substr(0, dot);
+}
+
+bool isEmptyString(const std::optional<std::string> &s) { return !s || s->empty(); }
+
+bool isBlankString(const std::optional<std::string> &s) {
+    if (!s) return true;
+    for (char c : *s)
+        if (c != ' ' && c != '\t') return false;
+    return true;
+}
+
+bool sameString(const std::optional<std::string> &a, const std::optional<std::string> &b) {
+    if (!a || !b) return !a && !b;
+    return *a == *b;
+}
+
+namespace {
+
+// Next code point of UTF-8 text; a byte that does not start a valid sequence
+// stands for itself, so any byte string still orders consistently.
+char32_t nextCodePoint(const std::string &s, size_t &i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    int more = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+    if (c >= 0xF8) more = 0;
+    if (more == 0 || i + size_t(more) > s.size()) return c;
+    char32_t cp = c & (0x3F >> more);
+    for (int k = 0; k < more; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
+        if ((d & 0xC0) != 0x80) return c;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    i += size_t(more);
+    return cp;
+}
+
+// Lower case of the letters of the Latin, Greek and Cyrillic alphabets.
+char32_t foldCase(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c < 0xC0) return c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
+        (c >= 0x410 && c <= 0x42F))
+        return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    if (c == 0x178) return 0xFF;
+    if (c == 0x3C2) return 0x3C3;  // final sigma
+    auto evenUpper = [c](char32_t lo, char32_t hi) { return c >= lo && c <= hi && (c - lo) % 2 == 0; };
+    if (evenUpper(0x100, 0x12F) || evenUpper(0x132, 0x137) || evenUpper(0x139, 0x148) ||
+        evenUpper(0x14A, 0x177) || evenUpper(0x179, 0x17E) || evenUpper(0x460, 0x481) ||
+        evenUpper(0x48A, 0x4BF) || evenUpper(0x4C1, 0x4CE) || evenUpper(0x4D0, 0x4FF))
+        return c + 1;
+    return c;
+}
+
+}  // namespace
+
+int compareNoCase(const std::optional<std::string> &a, const std::optional<std::string> &b) {
+    if (!a || !b) return 0;
+    size_t i = 0, j = 0;
+    while (i < a->size() && j < b->size()) {
+        char32_t x = foldCase(nextCodePoint(*a, i));
+        char32_t y = foldCase(nextCodePoint(*b, j));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (i < a->size()) return 1;
+    if (j < b->size()) return -1;
+    return 0;
+}

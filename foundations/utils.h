@@ -1,0 +1,199 @@
+// Small stateless helpers shared by every subsystem: rectangles, points,
+// numbers, colours, the clock, settings dictionaries, files and strings.
+//
+// Conventions of this header, followed by the whole program:
+// - Strings are std::string holding UTF-8.
+// - Where an absent string means something other than an empty one (the
+//   string tests below, fileExists), the argument is a
+//   std::optional<std::string>: std::nullopt is "absent". A plain std::string
+//   converts to it implicitly, so callers that always have a string simply
+//   pass it.
+// - The settings dictionary holds every value as a string (TDict). Getters
+//   take a pointer so that an absent dictionary (nullptr) falls back to the
+//   default like an absent key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundations/types.h"
+
+// ---------------------------------------------------------------------------
+// Rectangles. A "rect" argument passed by reference is changed in place; the
+// "copy" variants take the rectangle by value and return the changed copy.
+
+void setMyRect(TMyRect &r, int32_t L, int32_t T, int32_t W, int32_t H);
+TMyRect myRect(int32_t L, int32_t T, int32_t W, int32_t H);
+void setMyRectLTRB(TMyRect &r, int32_t L, int32_t T, int32_t R, int32_t B);
+TMyRect myRectLTRB(int32_t L, int32_t T, int32_t R, int32_t B);
+void moveMyRect(TMyRect &r, int32_t L, int32_t T);
+TMyRect movedMyRect(TMyRect r, int32_t L, int32_t T);
+void resizeMyRect(TMyRect &r, int32_t W, int32_t H);
+void setMyRectRB(TMyRect &r, int32_t R, int32_t B);
+void growMyRect(TMyRect &r, int32_t dL, int32_t dT, int32_t dW, int32_t dH);
+TMyRect grownMyRect(TMyRect r, int32_t dL, int32_t dT, int32_t dW, int32_t dH);
+void shiftMyRectEdges(TMyRect &r, int32_t dL, int32_t dT, int32_t dR, int32_t dB);
+// Widens r to take in the given edges; an edge at kUnsetEdge takes the given
+// value, so the first call on the empty rectangle takes all four.
+void extendMyRect(TMyRect &r, int32_t L, int32_t T, int32_t R, int32_t B);
+void clearMyRect(TMyRect &r);
+TMyRect emptyMyRect();
+
+// True when W or H is 0; a negative size does not count as empty.
+inline bool isMyRectEmpty(const TMyRect &r) { return r.W == 0 || r.H == 0; }
+
+// All four edges are inclusive.
+inline bool isPtInMyRect(int32_t x, int32_t y, const TMyRect &r) {
+    return r.L <= x && x <= r.R && r.T <= y && y <= r.B;
+}
+
+// Whether a and b share at least one pixel; when they do and out is given, out
+// receives the common part. On a miss out is not touched.
+inline bool intersectMyRects(TMyRect *out, const TMyRect &a, const TMyRect &b) {
+    if (a.R < b.L || a.L > b.R || a.B < b.T || a.T > b.B) return false;
+    if (out) {
+        out->L = a.L > b.L ? a.L : b.L;
+        out->T = a.T > b.T ? a.T : b.T;
+        out->R = a.R < b.R ? a.R : b.R;
+        out->B = a.B < b.B ? a.B : b.B;
+        out->W = out->R - out->L + 1;
+        out->H = out->B - out->T + 1;
+    }
+    return true;
+}
+
+// A double-precision rectangle with an origin and a size, as the windowing
+// layer measures things.
+struct TNSRect {
+    double x, y, w, h;
+};
+
+// Origin (L, T), size (W, H), no flip.
+TNSRect myRectToNSRect(const TMyRect &r);
+// A top-left layout placed into a bottom-left system of the given height:
+// origin (L, areaHeight - (T + H)).
+TNSRect myRectToFlippedNSRect(int32_t areaHeight, const TMyRect &r);
+// L, T, W, H = x, y, w, h each truncated toward zero; no flip.
+TMyRect nsRectToMyRect(const TNSRect &r);
+
+// ---------------------------------------------------------------------------
+// Points, sizes, edges.
+
+inline POINT makePoint(int32_t x, int32_t y) { return POINT{x, y}; }
+// The SIZE counterpart of makePoint.
+inline SIZE makeSize(int32_t cx, int32_t cy) { return SIZE{cx, cy}; }
+inline SIZE zeroSize() { return SIZE{0, 0}; }
+inline TEdgeRect packRect(int32_t l, int32_t t, int32_t r, int32_t b) { return TEdgeRect{l, t, r, b}; }
+
+// ---------------------------------------------------------------------------
+// Numbers.
+
+inline int32_t clampByte(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int32_t minInt(int32_t a, int32_t b) { return a < b ? a : b; }
+inline int32_t maxInt(int32_t a, int32_t b) { return a > b ? a : b; }
+inline double minDouble(double a, double b) { return a <= b ? a : b; }
+
+// Shrinks (w, h) into maxW x maxH keeping the aspect ratio; never enlarges.
+// Integer results truncate toward zero. A size or a box with a side of 0 or
+// less is left unchanged (nothing to fit, or no box known yet); the products
+// are taken in 64 bits, so large sides do not overflow.
+void fitSize(int32_t &w, int32_t &h, int32_t maxW, int32_t maxH);
+
+// ---------------------------------------------------------------------------
+// Colours. A colour integer is 0x00BBGGRR.
+
+inline uint32_t makeRGB(uint32_t r, uint32_t g, uint32_t b) { return r + (g << 8) + (b << 16); }
+inline uint32_t makeRGB2(uint32_t r, uint32_t g, uint32_t b) { return r + (g << 8) + (b << 16); }
+inline void splitRGB(uint32_t c, int32_t &r, int32_t &g, int32_t &b) {
+    r = int32_t(c & 255);
+    g = int32_t((c >> 8) & 255);
+    b = int32_t((c >> 16) & 255);
+}
+// Components keep their 8-bit values 0..255.
+inline RGBColor rgbToRGB16(uint32_t c) {
+    return RGBColor{uint16_t(c & 255), uint16_t((c >> 8) & 255), uint16_t((c >> 16) & 255)};
+}
+
+// ---------------------------------------------------------------------------
+// Clock: seconds as a double from a monotonic clock. Only differences of two
+// values have a meaning.
+double nowTime();
+
+// ---------------------------------------------------------------------------
+// Arrays and dictionaries.
+
+template <class T>
+std::vector<T> newMutableArray() {
+    return {};
+}
+
+using TDict = std::map<std::string, std::string>;
+
+// The leading integer of a text: leading white space skipped, an optional
+// sign, then digits up to the first other character; 0 when there are no
+// digits; saturated at the int32 limits.
+int32_t stringIntValue(const std::string &s);
+
+int32_t dictInt(const TDict *d, const std::string &key, int32_t def);
+void dictSetInt(TDict &d, const std::string &key, int32_t value);
+bool dictBool(const TDict *d, const std::string &key, bool def);
+void dictSetBool(TDict &d, const std::string &key, bool value);
+std::string dictString(const TDict *d, const std::string &key, const std::string &def);
+void dictSetObject(TDict &d, const std::string &key, const std::string &value);
+
+inline int32_t dictInt(const TDict &d, const std::string &key, int32_t def) { return dictInt(&d, key, def); }
+inline bool dictBool(const TDict &d, const std::string &key, bool def) { return dictBool(&d, key, def); }
+inline std::string dictString(const TDict &d, const std::string &key, const std::string &def) {
+    return dictString(&d, key, def);
+}
+
+// ---------------------------------------------------------------------------
+// Files. Each result is a success flag unless said otherwise; no operation
+// shows a message.
+
+// False for an absent or empty path; else whether anything exists there.
+bool fileExists(const std::optional<std::string> &path);
+// Moves source onto destination with one rename over it, so the destination is
+// either the old file or the complete new one, never missing. The caller must
+// have flushed and closed the source. Across file systems the source is copied
+// beside the destination, renamed over it and then removed.
+bool replaceMoveFile(const std::string &dest, const std::string &source);
+// Copies source into a temporary file beside destination, flushes and closes
+// it and renames it over destination. On any failure the destination is kept
+// and the temporary file removed.
+bool replaceCopyFile(const std::string &dest, const std::string &source);
+// Removes a file (or a symbolic link); never removes a folder.
+bool deleteFile(const std::string &path);
+// True when the folder exists; else creates it (without intermediate folders).
+bool forceFolder(const std::string &path);
+// The size in bytes, clamped to the int32 range; 0 when it cannot be read.
+int32_t fileSize(const std::string &path);
+// Reads up to n bytes at the current position into buf and returns how many
+// were read: fewer than n at the end of the file or on an error. The rest of
+// the buffer keeps its contents.
+size_t readBytes(std::FILE *f, void *buf, size_t n);
+size_t readBytes(std::istream &in, void *buf, size_t n);
+
+// ---------------------------------------------------------------------------
+// Strings and paths.
+
+// The last component of a path; a trailing "/" is ignored ("a/b/" gives "b").
+std::string lastPathPart(const std::string &path);
+// The last component without its last extension ("a/b.c.tlv" gives "b.c").
+std::string fileTitle(const std::string &path);
+// True for an absent string or one of length 0.
+bool isEmptyString(const std::optional<std::string> &s);
+// True for an absent string or one made only of spaces and tabs (a line break
+// is not blank).
+bool isBlankString(const std::optional<std::string> &s);
+// Both absent: true; exactly one absent: false; else exact equality.
+bool sameString(const std::optional<std::string> &a, const std::optional<std::string> &b);
+// Case-insensitive ordering (negative, 0, positive); 0 when either is absent.
+// Not a strict weak ordering because of that: never a sort's comparator.
+int compareNoCase(const std::optional<std::string> &a, const std::optional<std::string> &b);
