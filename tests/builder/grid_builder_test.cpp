@@ -265,6 +265,22 @@ TEST(GridBuilder, TheSeedAloneDecidesTheCut) {
     EXPECT_NE(mapA->Bitmap, mapC->Bitmap);
 }
 
+TEST(GridBuilder, ThreadsChangeNothing) {
+    auto build = [](int32_t threads) {
+        iMaxBuilderThreads = threads;
+        newGame(1300, 1000, 24, 0, 6, 42);
+        EXPECT_EQ(buildGridPuzzle(), TGridBuildResult::Built);
+        return std::pair{miPieceMap, arJigs};
+    };
+    auto [mapOne, jigsOne] = build(1);
+    auto [mapMany, jigsMany] = build(8);
+    iMaxBuilderThreads = 8;
+    ASSERT_GT(jigsOne.size(), 2000u);
+    ASSERT_EQ(jigsOne.size(), jigsMany.size());
+    EXPECT_EQ(0, std::memcmp(jigsOne.data(), jigsMany.data(), jigsOne.size() * sizeof(TJig)));
+    EXPECT_EQ(mapOne->Bitmap, mapMany->Bitmap);
+}
+
 TEST(GridBuilder, RefusesOptionsItCannotCut) {
     struct Case {
         const char *what;
