@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -99,7 +100,13 @@ void tightenMasks() {
         }
     };
     std::vector<std::thread> workers;
-    for (int32_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+    int32_t started = 1;
+    try {
+        for (; started < threads; ++started) workers.emplace_back(run, started);
+    } catch (const std::system_error &) {
+        // No more threads to be had: this thread takes the rest.
+    }
+    for (int32_t t = started; t < threads; ++t) run(t);
     run(0);
     for (std::thread &w : workers) w.join();
     for (int32_t i = 0; i < n; ++i)
