@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "foundations/file_names.h"
 #include "foundations/gui/gui_utils.h"
 
 namespace {
@@ -238,7 +239,8 @@ void setFontAndColor(QWidget *field, const std::string &fontName, int fontSize, 
 QPixmap appImageNamed(const std::string &name)
 {
     static QHash<QString, QPixmap> cache;
-    const QString folder = QString::fromUtf8(TOLVA_SOURCE_RESOURCES);
+    const QString folder =
+        QString::fromStdString(pFileNames ? pFileNames->sResourcePath : resourceFolderPath());
     const QString qname = QString::fromStdString(name);
     const QString cacheKey = folder + QLatin1Char('\n') + qname;
     if (auto it = cache.constFind(cacheKey); it != cache.constEnd())

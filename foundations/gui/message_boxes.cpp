@@ -5,15 +5,9 @@
 #include <QPushButton>
 
 #include "foundations/gui/form_kit.h"
+#include "foundations/gui/lang_gui.h"
 
 namespace {
-
-QString buttonTitle(const char *key)
-{
-    // Stand-in for the text lookup until it is linked in: the key itself,
-    // which is also what a missing translation shows.
-    return QString::fromUtf8(key);
-}
 
 void giveKey(QMessageBox &box, QPushButton *b, const QString &key)
 {
@@ -69,19 +63,19 @@ void OMessageBoxes::showMessage(const std::string &text)
 
 int OMessageBoxes::askYesNo(const std::string &text)
 {
-    return askButtons(QString::fromStdString(text), buttonTitle("B_Yes"), kKeyReturn, buttonTitle("B_No"),
+    return askButtons(QString::fromStdString(text), langText("B_Yes"), kKeyReturn, langText("B_No"),
                       kKeyEscape, QString(), QString());
 }
 
 int OMessageBoxes::askYesNoCancel(const std::string &text)
 {
-    return askButtons(QString::fromStdString(text), buttonTitle("B_Yes"), kKeyReturn, buttonTitle("B_No"),
-                      QStringLiteral("n"), buttonTitle("B_Cancel"), kKeyEscape);
+    return askButtons(QString::fromStdString(text), langText("B_Yes"), kKeyReturn, langText("B_No"),
+                      QStringLiteral("n"), langText("B_Cancel"), kKeyEscape);
 }
 
 int OMessageBoxes::askOkCancel(const std::string &text)
 {
-    return askButtons(QString::fromStdString(text), buttonTitle("B_Ok"), kKeyReturn, buttonTitle("B_Cancel"),
+    return askButtons(QString::fromStdString(text), langText("B_Ok"), kKeyReturn, langText("B_Cancel"),
                       kKeyEscape, QString(), QString());
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "foundations/gui/form_kit.h"
@@ -11,8 +12,12 @@
 #include "foundations/utils.h"
 
 namespace {
-// The bar counts in hundredths, so that fractional steps show.
-constexpr double kBarScale = 100.0;
+// The bar counts in hundredths of a step, so that fractional steps show; at
+// least one unit, since an empty range makes a busy indicator of the bar.
+int barUnits(double max)
+{
+    return int(std::clamp(std::round(max * 100.0), 1.0, 2.0e9));
+}
 MCProgress *theProgressForm = nullptr;
 } // namespace
 
@@ -33,7 +38,8 @@ void MCProgress::initForm()
 
 void MCProgress::showPos()
 {
-    p_Progress->setValue(int(std::lround(p_Val * kBarScale)));
+    const int units = p_Progress->maximum();
+    p_Progress->setValue(p_Max > 0 ? int(std::lround(p_Val / p_Max * units)) : 0);
     p_Progress->repaint();
     p_Window->update();
     waitRunLoop(0.001);
@@ -54,7 +60,7 @@ void MCProgress::incPos(double delta)
 void MCProgress::showBar(const std::string &caption, double max)
 {
     OProgress::showBar(caption, max);
-    p_Progress->setRange(0, int(std::lround(p_Max * kBarScale)));
+    p_Progress->setRange(0, barUnits(p_Max));
     setPos(0);
     p_Label->setText(QString::fromStdString(caption));
     p_Label->adjustSize();

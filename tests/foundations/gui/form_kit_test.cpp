@@ -118,6 +118,13 @@ TEST(FormKit, ControlSettings)
     EXPECT_EQ(fontNamed("menu", 12).pixelSize(), 12);
     EXPECT_EQ(fontNamed("system", 11).pixelSize(), 11);
     EXPECT_TRUE(appImageNamed("no-such-image").isNull());
+    // Application images: by name without extension, letter case ignored on disk.
+    const QPixmap flag = appImageNamed("Lang_Flag_Custom");
+    ASSERT_FALSE(flag.isNull());
+    EXPECT_EQ(appImageNamed("lang_flag_custom.bmp").size(), flag.size());
+    QPushButton *pic = makeImageButton(&parent, "lang_flag_custom", myRect(0, 0, 64, 64));
+    EXPECT_EQ(pic->iconSize(), flag.size());
+    EXPECT_TRUE(pic->isFlat());
 }
 
 TEST(FormKit, FormWindowsHaveNoCloseControlAndKeepTheirSize)

@@ -6,6 +6,7 @@
 
 #include "foundations/gui/gl_error.h"
 #include "foundations/gui/gl_string.h"
+#include "foundations/log.h"
 #include "gl_test_view.h"
 
 namespace {
@@ -318,6 +319,17 @@ TEST_F(GLTextures, WithoutAViewNothingIsMade)
     EXPECT_FALSE(createFrameBuf(fb, 8, 8));
     EXPECT_EQ(fb.fbo, 0u);
     EXPECT_EQ(checkGLError(), 0u);
+
+    std::vector<std::string> lines;
+    setLogSink([&](const std::string &l) { lines.push_back(l); });
+    TTextAttrs attrs;
+    attrs.font.setPixelSize(12);
+    GLString text(QStringLiteral("no context"), attrs);
+    text.drawAtPoint(QPointF(0, 0));
+    setLogSink(nullptr);
+    EXPECT_EQ(text.texName(), 0u);
+    EXPECT_FALSE(text.requiresUpdate());
+    EXPECT_EQ(lines, std::vector<std::string>{"StringTexture -genTexture: Failure to get current OpenGL context"});
     setMainGLView(view);
 }
 
@@ -352,4 +364,31 @@ TEST_F(GLTextures, ALostContextTakesItsNamesAndLeavesTheDeleterHarmless)
     auto again = patternImage(2, 2, 4, 8);
     createTextureRect(*again, false);
     EXPECT_TRUE(isTexture(again->Texture));
+}
+
+TEST_F(GLTextures, AViewWhoseContextIsRemadeKeepsWorking)
+{
+    // Moving the view into another window makes Qt destroy its context and
+    // make a new one; the guard follows, and nothing of the old one is kept.
+    auto moved = makeTestView();
+    setMainGLView(moved.get());
+    auto img = patternImage(2, 2, 4, 8);
+    createTextureRect(*img, false);
+    ASSERT_NE(img->Texture, 0u);
+
+    QWidget window;
+    window.resize(64, 64);
+    moved->setParent(&window);
+    window.show();
+    QElapsedTimer t;
+    t.start();
+    while ((img->Texture != 0 || !moved->context()) && t.elapsed() < 5000)
+        QTest::qWait(5);
+    EXPECT_EQ(img->Texture, 0u);
+    createTextureRect(*img, false);
+    EXPECT_EQ(QOpenGLContext::currentContext(), moved->context());
+    EXPECT_TRUE(isTexture(img->Texture));
+    img.reset();
+    moved.release(); // owned by the window now
+    setMainGLView(view);
 }

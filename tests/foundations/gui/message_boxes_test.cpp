@@ -1,5 +1,7 @@
 #include "foundations/gui/message_boxes.h"
 
+#include "foundations/lang.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,22 +98,32 @@ TEST_F(MessageBoxes, QuestionsAnswerByTheButtonOrKeyChosen)
     }
 }
 
-TEST_F(MessageBoxes, UntranslatedCaptionsShowTheKeysInArgumentOrder)
+TEST_F(MessageBoxes, CaptionsAreLookedUpAndShownInArgumentOrder)
 {
+    // Without a language every caption is its key; with one, a key missing
+    // from it still shows as itself.
+    OLangP lang;
+    lang.setDict(TLangDict{{"B_Yes", "Ja"}, {"B_Cancel", "Abbrechen"}});
     struct Case {
+        OLangP *lang;
         int (*ask)(const std::string &);
         QStringList captions;
     };
     const Case cases[] = {
-        {askYesNo, {"B_Yes", "B_No"}},
-        {askYesNoCancel, {"B_Yes", "B_No", "B_Cancel"}},
-        {askOkCancel, {"B_Ok", "B_Cancel"}},
+        {nullptr, askYesNo, {"B_Yes", "B_No"}},
+        {nullptr, askYesNoCancel, {"B_Yes", "B_No", "B_Cancel"}},
+        {nullptr, askOkCancel, {"B_Ok", "B_Cancel"}},
+        {&lang, askYesNoCancel, {"Ja", "B_No", "Abbrechen"}},
+        {&lang, askOkCancel, {"B_Ok", "Abbrechen"}},
     };
+    OLangP *const before = pLang;
     for (const Case &c : cases) {
+        pLang = c.lang;
         QStringList shown;
         runAnswered([&] { return c.ask("q"); }, key(Qt::Key_Escape), &shown);
         EXPECT_EQ(shown, c.captions);
     }
+    pLang = before;
 }
 
 TEST_F(MessageBoxes, ReturnAnswersTheFirstButtonEvenWhenAnotherHasFocus)

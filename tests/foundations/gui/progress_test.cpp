@@ -87,6 +87,13 @@ TEST_F(Progress, BuilderGoesBackWithUpdateBarAndShownBarRestarts)
     pProgressForm->hideBar();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     pProgressForm->hideBar();
+    // A zero maximum gives an empty bar, not a busy indicator.
+    pProgressForm->showBar("Prog_SaveSolve", 0);
+    pProgressForm->incPos(1);
+    EXPECT_EQ(pProgressForm->pos(), 0);
+    EXPECT_GT(bar().o_Progress()->maximum(), 0);
+    EXPECT_EQ(bar().o_Progress()->value(), 0);
+    pProgressForm->hideBar();
 }
 
 TEST_F(Progress, CaptionFitsItsTextWhileTheWindowKeepsItsSize)
