@@ -12,17 +12,9 @@
 #include "foundations/image.h"
 #include "foundations/random.h"
 #include "foundations/interaction.h"
+#include "tests/support/message_recorder.h"
 
 namespace {
-
-// Records the messages shown while it is installed.
-class MessageRecorder : public OUiHost {
-public:
-    MessageRecorder() { setUiHost(this); }
-    ~MessageRecorder() override { setUiHost(nullptr); }
-    void showMessage(const std::string &text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 void setJigArea(int32_t L, int32_t T, int32_t R, int32_t B) {
     rCurJigOpt = TJigOpt{};
