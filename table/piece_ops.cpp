@@ -31,24 +31,17 @@ const OMyImage *jigImage(int32_t i) {
     return size_t(i) < arJigImages.size() ? arJigImages[size_t(i)].get() : nullptr;
 }
 
-bool geomOf(TPlayWin win, TPlayWinGeom &g) { return win != kNoWin && host().winGeom(win, g); }
-
-// The window index whose pieces a window shows: its index for a side or a
-// pocket, -1 for any other window (which holds no pieces).
-int32_t pieceIndexOf(const TPlayWinGeom &g) { return isPieceWinType(g.bType) ? int32_t(g.bIndex) : -1; }
-
-bool isPocket(TPlayWin win) {
-    TPlayWinGeom g;
-    return geomOf(win, g) && g.bType == WT_POCKET;
-}
+// Whether a window holds pieces: a side or a pocket.
+bool holdsPieces(const OMyWin *w) { return w && (w->bType == WT_SIDE || w->bType == WT_POCKET); }
+bool isPocket(const OMyWin *w) { return w && w->bType == WT_POCKET; }
 
 // The window a carried or picked piece lies in. The carried pieces' positions
 // are content coordinates of their own window, so carrying, turning and
 // dropping read that window even if a press has made another one active.
-TPlayWin winOfJig(int32_t i) { return TPlayWin(arJigs[size_t(i)].win); }
+OMyWin *winOfJig(int32_t i) { return getWinByIndex(arJigs[size_t(i)].win); }
 
-POINT contentPoint(const TPlayWinGeom &g, int32_t x, int32_t y) {
-    return POINT{x - g.mrClient.L + g.iScrollL, y - g.mrClient.T + g.iScrollT};
+POINT contentPoint(const OMyWin &w, int32_t x, int32_t y) {
+    return POINT{x - w.mrClient.L + w.iScrollL, y - w.mrClient.T + w.iScrollT};
 }
 
 void moveJig(TJig &j, int32_t dx, int32_t dy) {
@@ -132,10 +125,9 @@ void clipToRect(const TMyRect &c, int32_t &dx, int32_t &dy, int32_t &w, int32_t 
 }
 }  // namespace
 
-void clipJigRect(TPlayWin win, int32_t &dx, int32_t &dy, int32_t &w, int32_t &h, int32_t &sx, int32_t &sy) {
-    TPlayWinGeom g;
-    TMyRect c{0, 0, 0, 0, 0, 0};
-    if (geomOf(win, g)) c = g.mrClient;
+void clipJigRect(const OMyWin *win, int32_t &dx, int32_t &dy, int32_t &w, int32_t &h, int32_t &sx, int32_t &sy) {
+    // Without a window the client is all zero.
+    const TMyRect c = win ? win->mrClient : TMyRect{0, 0, 0, 0, 0, 0};
     clipToRect(c, dx, dy, w, h, sx, sy);
 }
 
@@ -144,10 +136,10 @@ void drawJigTexture(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy, 
     host().drawJigTexture(jig, image, dx, dy, w, h, sx, sy);
 }
 
-void drawJig(TPlayWin win, int32_t i) {
+void drawJig(const OMyWin *win, int32_t i) {
     int32_t n = jigCount();
-    TPlayWinGeom g;
-    if (!isValidJig(i, n) || !geomOf(win, g)) return;
+    if (!isValidJig(i, n) || !win) return;
+    const OMyWin &g = *win;
     const TJig &j = arJigs[size_t(i)];
     const OMyImage *image = jigImage(i);
     int32_t dx = g.mrClient.L - g.iScrollL + j.x, dy = g.mrClient.T - g.iScrollT + j.y;
@@ -241,10 +233,9 @@ bool isOpaqueAt(int32_t p, int32_t winIndex, int32_t tx, int32_t ty) {
 int32_t jigAtPoint(int32_t x, int32_t y) {
     int32_t n = jigCount();
     sortJigs(false);
-    TPlayWinGeom g;
-    if (!geomOf(host().activeWin(), g) || pieceIndexOf(g) < 0) return -1;
-    int32_t winIndex = pieceIndexOf(g);
-    POINT t = contentPoint(g, x, y);
+    if (!holdsPieces(pActiveWin)) return -1;
+    const int32_t winIndex = pActiveWin->bIndex;
+    const POINT t = contentPoint(*pActiveWin, x, y);
     // The topmost group first: walk the ascending order from its end.
     int32_t hit = -1, hits = 0, hitGroup = 0;
     for (int32_t k = n - 1; k >= 0 && hits == 0;) {
@@ -274,52 +265,48 @@ int32_t jigAtPoint(int32_t x, int32_t y) {
 void startDragJig(int32_t x, int32_t y, bool bSelection) {
     raiseJigs(false);
     if (!isValidJig(iActiveJig, jigCount())) return;
-    TPlayWinGeom g;
-    if (!geomOf(winOfJig(iActiveJig), g)) return;
+    const OMyWin *g = winOfJig(iActiveJig);
+    if (!g) return;
     const TJig &a = arJigs[size_t(iActiveJig)];
-    ptGrab = POINT{a.x + g.mrClient.L - (g.iScrollL + x), a.y + g.mrClient.T - (g.iScrollT + y)};
+    ptGrab = POINT{a.x + g->mrClient.L - (g->iScrollL + x), a.y + g->mrClient.T - (g->iScrollT + y)};
     bDragState = 1;
     bHasSelection = bSelection;
     host().updateScene(1);
     bRedrawLevel = 2;
 }
 
-void dragJigs(int32_t x, int32_t y, TPlayWin target, bool bSelection) {
+void dragJigs(int32_t x, int32_t y, OMyWin *target, bool bSelection) {
     int32_t n = jigCount();
     if (!isValidJig(iActiveJig, n)) return;
-    const TPlayWin source = winOfJig(iActiveJig);
-    TPlayWinGeom tg;
+    OMyWin *source = winOfJig(iActiveJig);
     // Pieces go only into a side or a pocket.
-    if (target != kNoWin && (!geomOf(target, tg) || pieceIndexOf(tg) < 0)) target = kNoWin;
-    TPlayWinGeom w;
-    if (target != kNoWin)
-        w = tg;
-    else if (!geomOf(source, w))
-        return;
+    if (!holdsPieces(target)) target = nullptr;
+    const OMyWin *w = target ? target : source;
+    if (!w) return;
     TJig &a = arJigs[size_t(iActiveJig)];
-    const bool changed = target != kNoWin && tg.bIndex != a.win;
-    const int32_t dx = x - w.mrClient.L + w.iScrollL + ptGrab.x - a.x;
-    const int32_t dy = y - w.mrClient.T + w.iScrollT + ptGrab.y - a.y;
+    const bool changed = target && target->bIndex != a.win;
+    const int32_t dx = x - w->mrClient.L + w->iScrollL + ptGrab.x - a.x;
+    const int32_t dy = y - w->mrClient.T + w->iScrollT + ptGrab.y - a.y;
     const int32_t g = a.group;
     for (int32_t k = 0; k < n; ++k) {
         TJig &j = arJigs[size_t(k)];
         if (bSelection ? j.selected != 0 : j.group == g) {
-            if (target != kNoWin) j.win = tg.bIndex;
+            if (target) j.win = target->bIndex;
             moveJig(j, dx, dy);
         }
     }
     setGameModified();
-    if (target != kNoWin) {
+    if (target) {
         if (isPocket(source)) {
-            host().updatePocketJigsNum(source);
-            host().updateWinScrollSize(source);
+            host().updatePocketJigsNum(*source);
+            host().updateWinScrollSize(*source);
         }
         if (isPocket(target)) {
-            host().updatePocketJigsNum(target);
-            host().updateWinScrollSize(target);
+            host().updatePocketJigsNum(*target);
+            host().updateWinScrollSize(*target);
         }
-        host().setActiveWin(target);
-        if (isPocket(host().activeWin())) host().moveToFront(host().activeWin());
+        setActiveWin(target);
+        if (isPocket(pActiveWin)) pActiveWin->moveToFront();
     }
     if (bRedrawLevel == 2) {
         if (!changed) {
@@ -374,9 +361,9 @@ void showJoinSparkle(int32_t me, int32_t q, int32_t n) {
         s = edgePieceSparkle(m);
     else
         s = POINT{(m.x + p.x + p.shownW / 2 + m.shownW / 2) / 2, (m.y + p.y + p.shownH / 2 + m.shownH / 2) / 2};
-    TPlayWinGeom g;
-    if (!geomOf(TPlayWin(m.win), g)) return;
-    host().setStarAt(POINT{s.x + g.mrClient.L - g.iScrollL - 11, s.y + g.mrClient.T - g.iScrollT - 11}, m.win);
+    const OMyWin *g = getWinByIndex(m.win);
+    if (!g) return;
+    host().setStarAt(POINT{s.x + g->mrClient.L - g->iScrollL - 11, s.y + g->mrClient.T - g->iScrollT - 11}, m.win);
 }
 
 }  // namespace
@@ -477,8 +464,8 @@ void checkPuzzleSolved() {
     const int32_t cx = (iTableW - rCurJigOpt.ImageW) / 2, cy = (iTableH - rCurJigOpt.ImageH) / 2;
     const int32_t dx = cx + ref.mask.x - ref.x, dy = cy + ref.mask.y - ref.y;
     for (int32_t k = 0; k < n; ++k) moveJig(arJigs[size_t(k)], dx, dy);
-    const TPlayWin win = TPlayWin(arJigs[0].win);
-    if (isPocket(win)) host().updateWinScrollSize(win);
+    OMyWin *win = getWinByIndex(arJigs[0].win);
+    if (isPocket(win)) host().updateWinScrollSize(*win);
     setGameModified();
     bRedrawLevel = 1;
     host().redrawRect();
@@ -504,9 +491,9 @@ void rotateJigGroup(int32_t x, int32_t y, bool bClockwise) {
     if (!isValidJig(iActiveJig, n)) return;
     if (hasFrame(n) && arJigs[size_t(iActiveJig)].group == arJigs[size_t(n - 1)].group) return;
     if (s != 1) raiseJigs(false);
-    TPlayWinGeom g;
-    if (!geomOf(winOfJig(iActiveJig), g)) return;
-    const POINT pv = contentPoint(g, x, y);
+    const OMyWin *g = winOfJig(iActiveJig);
+    if (!g) return;
+    const POINT pv = contentPoint(*g, x, y);
     const int32_t r0 = arJigs[size_t(iActiveJig)].rot;
     const int32_t group = arJigs[size_t(iActiveJig)].group;
     const uint8_t r1 = uint8_t(bClockwise ? (r0 + 1) % 4 : (r0 + 3) % 4);
@@ -539,10 +526,8 @@ void unselectJigs() {
     int32_t n = jigCount();
     for (int32_t k = 0; k < n; ++k) arJigs[size_t(k)].selected = 0;
     bHasSelection = 0;
-    TPlayWin active = host().activeWin();
-    TPlayWinGeom g;
-    if (geomOf(active, g) && pieceIndexOf(g) >= 0)
-        gatherLostJigs(active, false);
+    if (holdsPieces(pActiveWin))
+        gatherLostJigs(pActiveWin, false);
     else
         setGameModified();
     bRedrawLevel = 1;
@@ -550,9 +535,8 @@ void unselectJigs() {
 
 void moveJigsToOtherSide(bool bSelection) {
     int32_t n = jigCount();
-    TPlayWinGeom g;
-    if (!geomOf(host().activeWin(), g)) return;
-    const uint8_t target = g.bIndex == MW_SIDE0 ? MW_SIDE1 : MW_SIDE0;
+    if (!pActiveWin) return;
+    const uint8_t target = pActiveWin->bIndex == MW_SIDE0 ? MW_SIDE1 : MW_SIDE0;
     if (bSelection) {
         for (int32_t k = 0; k < n; ++k)
             if (arJigs[size_t(k)].selected) arJigs[size_t(k)].win = target;
@@ -567,16 +551,33 @@ void moveJigsToOtherSide(bool bSelection) {
     setGameModified();
 }
 
+void carryJigsToSide(uint8_t s) {
+    int32_t n = jigCount();
+    if (bDragState != 1 || !isValidJig(iActiveJig, n) || s > MW_SIDE1) return;
+    if (arJigs[size_t(iActiveJig)].win > MW_SIDE1) return;  // carried from a pocket: they stay there
+    const int32_t g = arJigs[size_t(iActiveJig)].group;
+    for (int32_t k = 0; k < n; ++k) {
+        TJig &j = arJigs[size_t(k)];
+        if (j.selected || j.group == g) j.win = s;
+    }
+    setGameModified();
+}
+
+void connectPieceOpsToWindows() {
+    rWinHooks.carryToSide = carryJigsToSide;
+    rWinHooks.refreshPlayView = refreshPlayView;
+    rWinHooks.setRedrawLevel = [](uint8_t level) { bRedrawLevel = level; };
+}
+
 void selectJigs(bool bAll) {
     int32_t n = jigCount();
     bRedrawLevel = 1;
     sortJigs(false);
     bHasSelection = 0;
     bDragState = 0;
-    TPlayWinGeom g;
     if (!bAll) {
-        if (geomOf(host().activeWin(), g) && pieceIndexOf(g) >= 0) {
-            const int32_t winIndex = pieceIndexOf(g);
+        if (holdsPieces(pActiveWin)) {
+            const int32_t winIndex = pActiveWin->bIndex;
             const int64_t L = mrSelRect.L, T = mrSelRect.T;
             const int64_t R = int64_t(mrSelRect.L) + mrSelRect.W, B = int64_t(mrSelRect.T) + mrSelRect.H;
             for (int32_t s = 0; s < n;) {
@@ -601,13 +602,9 @@ void selectJigs(bool bAll) {
             }
         }
     } else {
-        TPlayWin active = host().activeWin();
-        if (!geomOf(active, g) || pieceIndexOf(g) < 0) {
-            host().setActiveWin(host().getCurWin());
-            active = host().activeWin();
-        }
-        if (geomOf(active, g) && pieceIndexOf(g) >= 0) {
-            const int32_t winIndex = pieceIndexOf(g);
+        if (!holdsPieces(pActiveWin) && rWinHooks.getCurWin) setActiveWin(rWinHooks.getCurWin());
+        if (holdsPieces(pActiveWin)) {
+            const int32_t winIndex = pActiveWin->bIndex;
             for (int32_t k = 0; k < n; ++k) {
                 TJig &j = arJigs[size_t(k)];
                 if (j.win == winIndex && !host().isJigInWeightGroup(k)) {
@@ -630,10 +627,9 @@ namespace {
 // The area that gathering and arranging keep pieces in for a window that is
 // not a pocket: the table sides' content.
 void sideArea(int32_t &w, int32_t &h) {
-    TPlayWinGeom s;
-    if (geomOf(MW_SIDE0, s)) {
-        w = s.iMaxScrollW;
-        h = s.iMaxScrollH;
+    if (const OMyWin *s = getWinByIndex(MW_SIDE0)) {
+        w = s->iMaxScrollW;
+        h = s->iMaxScrollH;
     } else {
         w = iTableW;
         h = iTableH;
@@ -652,15 +648,14 @@ int32_t gatherShift(int32_t lo, int32_t hi, int32_t area) {
 }
 }  // namespace
 
-bool gatherLostJigs(TPlayWin win, bool bFull) {
+bool gatherLostJigs(OMyWin *win, bool bFull) {
     int32_t n = jigCount();
     bRedrawLevel = 1;
     sortJigs(false);
     bool moved = false;
-    TPlayWinGeom g;
-    if (geomOf(win, g) && pieceIndexOf(g) >= 0) {
-        const int32_t winIndex = pieceIndexOf(g);
-        const bool pocket = g.bType == WT_POCKET;
+    if (holdsPieces(win)) {
+        const int32_t winIndex = win->bIndex;
+        const bool pocket = isPocket(win);
         int32_t AW, AH;
         if (pocket) {
             AW = iViewW;
@@ -708,7 +703,7 @@ bool gatherLostJigs(TPlayWin win, bool bFull) {
             }
             s = e;
         }
-        if (moved && pocket) host().updateWinScrollSize(win);
+        if (moved && pocket) host().updateWinScrollSize(*win);
     }
     setGameModified();
     return moved;
@@ -797,7 +792,7 @@ void arrangeJigs() {
     TBusyScope busy;
     bRedrawLevel = 1;
     int32_t n = jigCount();
-    const TPlayWin active = host().activeWin();
+    OMyWin *active = pActiveWin;
     const bool pocket = isPocket(active);
     int32_t AW, AH;
     if (pocket) {
@@ -836,15 +831,13 @@ void arrangeJigs() {
         j.x = (t % cols) * stepX + OX;
         j.y = (t / cols) * stepY + OY;
     }
-    if (pocket) host().updateWinScrollSize(active);
+    if (pocket) host().updateWinScrollSize(*active);
     setGameModified();
 }
 
 void gatherAllLostJigs() {
-    for (TPlayWin w = 0; w < kPlayWinCount; ++w) {
-        TPlayWinGeom g;
-        if (geomOf(w, g) && pieceIndexOf(g) >= 0) gatherLostJigs(w, true);
-    }
+    for (int32_t i = 0; i < kPlayWinCount; ++i)
+        if (OMyWin *w = getWinByIndex(i); holdsPieces(w)) gatherLostJigs(w, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,8 +10,9 @@
 // view point (x, y) lies at the content point (x - client.L + iScrollL,
 // y - client.T + iScrollT) of a window.
 //
-// Windows, pockets, the weight, the sparkle, the scene, sounds and the main
-// window are reached through playHost() (table/play_host.h). Main thread only.
+// The play windows are those of table/windows.h (pActiveWin, getWinByIndex);
+// pockets, the weight, the sparkle, the scene, sounds and the main window are
+// reached through playHost() (table/play_host.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "builder/pieces.h"
 #include "foundations/types.h"
 #include "table/play_host.h"
+#include "table/windows.h"
 
 // The play state. Opening a game clears it whole (clearPlayState).
 struct TPlayState {
@@ -61,12 +63,12 @@ void layoutNewJigs();
 void refreshPlayView();
 // Clips a draw rectangle (destination dx, dy, size w, h, source sx, sy) to the
 // window's client rectangle (to nothing when there is no window).
-void clipJigRect(TPlayWin win, int32_t &dx, int32_t &dy, int32_t &w, int32_t &h, int32_t &sx, int32_t &sy);
+void clipJigRect(const OMyWin *win, int32_t &dx, int32_t &dy, int32_t &w, int32_t &h, int32_t &sx, int32_t &sy);
 // One textured rectangle of the piece image (highlighted when selected).
 void drawJigTexture(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t sx,
                     int32_t sy);
 // Draws piece i into the window; the frame piece as its four 20-pixel strips.
-void drawJig(TPlayWin win, int32_t i);
+void drawJig(const OMyWin *win, int32_t i);
 
 // --- order, picking, carrying
 
@@ -83,7 +85,7 @@ int32_t jigAtPoint(int32_t x, int32_t y);
 void startDragJig(int32_t x, int32_t y, bool bSelection);
 // Moves the carried pieces to follow the mouse; into the target window when one
 // (a side or a pocket) is given.
-void dragJigs(int32_t x, int32_t y, TPlayWin target, bool bSelection);
+void dragJigs(int32_t x, int32_t y, OMyWin *target, bool bSelection);
 // After a drop: joins the dropped group with the neighbours that lie within
 // the tolerance of their true place, ends the carry, runs the solved check.
 void dropAndJoinJigs();
@@ -99,13 +101,21 @@ void rotateJigGroup(int32_t x, int32_t y, bool bClockwise);
 void unselectJigs();
 // Sends the selection (bSelection) or the active piece's group to the other table side.
 void moveJigsToOtherSide(bool bSelection);
+// A side switch while pieces are carried from a side: the carried pieces (the
+// selected ones and the carried piece's group) go to side s with the view.
+// Pieces carried from a pocket stay in it.
+void carryJigsToSide(uint8_t s);
+// Points the window set's hooks into the play table at these operations: the
+// carried pieces following a side switch, the scene refresh after it and the
+// redraw level.
+void connectPieceOpsToWindows();
 // Selects the groups inside mrSelRect (bAll false) or every group of the active window.
 void selectJigs(bool bAll);
 
 // --- layout
 
 // Shifts the groups of the window that lie too far outside back in; true when any moved.
-bool gatherLostJigs(TPlayWin win, bool bFull);
+bool gatherLostJigs(OMyWin *win, bool bFull);
 // Lays the single pieces of window index win out at random or on a shuffled grid.
 void scatterJigs(int32_t win, bool bSpreadOut);
 // Lays the selected single pieces out on a shuffled grid from the selection's top-left.

@@ -1,7 +1,5 @@
 #include "table/play_globals.h"
 
-int32_t iTableW = 0;
-int32_t iTableH = 0;
 int32_t iViewW = 0;
 int32_t iViewH = 0;
 uint8_t bRedrawLevel = 0;

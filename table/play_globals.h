@@ -1,14 +1,11 @@
-// Globals the piece operations read that the view, the window set, the main
-// form and the settings keep. They live here, in the play table's core, so
+// Globals the piece operations read that the view, the main form and the
+// settings keep (the table size iTableW, iTableH is the window set's,
+// table/windows.h). They live here, in the play table's core, so
 // that every side (core and GUI) reaches one definition.
 #pragma once
 
 #include <cstdint>
 
-// Table size: the sides' content size, max(largest view, play picture)
-// (set with the table size of a new or loaded game).
-extern int32_t iTableW;
-extern int32_t iTableH;
 // The main view's current size in points (set when the view is resized).
 extern int32_t iViewW;
 extern int32_t iViewH;

@@ -283,7 +283,7 @@ TEST_F(TableTest, ACarriedGroupKeepsTurningAboutTheMouse) {
     rotateJigGroup(p.x, p.y, true);
     EXPECT_EQ(ptGrab.x, jig(0).x - p.x);
     EXPECT_EQ(ptGrab.y, jig(0).y - p.y);
-    dragJigs(p.x + 50, p.y + 20, kNoWin, false);
+    dragJigs(p.x + 50, p.y + 20, nullptr, false);
     EXPECT_EQ(jigAtPoint(p.x + 50, p.y + 20), 0) << "the turned piece follows the mouse";
 }
 
@@ -367,14 +367,14 @@ TEST_F(TableTest, AScriptedGameJoinsEveryPieceAndEndsSolvedAndCentred) {
                 const POINT target = joinedTo(i, 0);
                 const POINT p = viewPointOn(i);
                 const POINT from{jig(i).x, jig(i).y};
-                host.setActiveWin(MW_SIDE0);
+                activate(MW_SIDE0);
                 iActiveJig = jigAtPoint(p.x, p.y);
                 ASSERT_EQ(iActiveJig, i);
                 startDragJig(p.x, p.y, false);
-                dragJigs(p.x + (target.x - from.x) / 2, p.y + (target.y - from.y) / 2, kNoWin, false);
-                dragJigs(p.x + target.x + 3 - from.x, p.y + target.y - 2 - from.y, kNoWin, false);
+                dragJigs(p.x + (target.x - from.x) / 2, p.y + (target.y - from.y) / 2, nullptr, false);
+                dragJigs(p.x + target.x + 3 - from.x, p.y + target.y - 2 - from.y, nullptr, false);
                 dropAndJoinJigs();
-                gatherLostJigs(MW_SIDE0, false);
+                gatherLostJigs(&win(MW_SIDE0), false);
                 ASSERT_EQ(jig(i).group, jig(0).group) << "piece " << i;
             }
             if (frame) {
@@ -429,12 +429,12 @@ TEST_F(TableTest, HitTestTakesTheTopmostOpaquePieceOfTheActiveWindow) {
     EXPECT_EQ(jigAtPoint(p.x, p.y), 0);
     place(1, 700, 700);
     EXPECT_EQ(jigAtPoint(p.x + 25, p.y), -1) << "the margin around the cell is transparent";
-    host.setActiveWin(MW_SIDE1);
+    activate(MW_SIDE1);
     EXPECT_EQ(jigAtPoint(p.x, p.y), 2);
     win(MW_SIDE1).iScrollL = 30;
     EXPECT_EQ(jigAtPoint(p.x, p.y), -1);
     EXPECT_EQ(jigAtPoint(p.x - 30, p.y), 2);
-    host.setActiveWin(MW_THUMB);
+    activate(MW_THUMB);
     EXPECT_EQ(jigAtPoint(p.x, p.y), -1);
 }
 
@@ -448,33 +448,33 @@ TEST_F(TableTest, CarryingIntoAPocketAndBack) {
     iActiveJig = 1;
     startDragJig(p.x, p.y, false);
     EXPECT_EQ(bDragState, 1);
-    const TPlayWinGeom &pocket = win(3);
+    const OMyWin &pocket = win(3);
     const int32_t px = pocket.mrClient.L + 50, py = pocket.mrClient.T + 60;
     bRedrawLevel = 2;
-    dragJigs(px, py, 3, false);
+    dragJigs(px, py, &win(3), false);
     EXPECT_EQ(jig(0).win, 3);
     EXPECT_EQ(jig(1).win, 3);
     EXPECT_EQ(jig(2).win, 0);
-    EXPECT_EQ(host.activeWin(), 3);
+    EXPECT_EQ(activeIndex(), 3);
     EXPECT_EQ(jigAtPoint(px, py), 1) << "the grabbed pixel stays under the mouse";
-    EXPECT_EQ(host.pocketCountUpdates, std::vector<TPlayWin>{3});
+    EXPECT_EQ(host.pocketCountUpdates, std::vector<int32_t>{3});
     // A press elsewhere makes the thumbnail active in the middle of the carry:
     // the pieces still follow the mouse in their own window.
-    host.setActiveWin(MW_THUMB);
-    dragJigs(px + 10, py + 5, kNoWin, false);
-    host.setActiveWin(3);
+    activate(MW_THUMB);
+    dragJigs(px + 10, py + 5, nullptr, false);
+    activate(3);
     EXPECT_EQ(jigAtPoint(px + 10, py + 5), 1);
     // Back to side 0; the pocket the pieces left is recounted; a thumbnail
     // target is refused.
     host.pocketCountUpdates.clear();
-    host.setActiveWin(MW_THUMB);
-    dragJigs(300, 300, MW_THUMB, false);
+    activate(MW_THUMB);
+    dragJigs(300, 300, &win(MW_THUMB), false);
     EXPECT_EQ(jig(1).win, 3);
-    dragJigs(300, 300, MW_SIDE0, false);
+    dragJigs(300, 300, &win(MW_SIDE0), false);
     EXPECT_EQ(jig(0).win, 0);
     EXPECT_EQ(jig(1).win, 0);
-    EXPECT_EQ(host.pocketCountUpdates, std::vector<TPlayWin>{3});
-    host.setActiveWin(MW_SIDE0);
+    EXPECT_EQ(host.pocketCountUpdates, std::vector<int32_t>{3});
+    activate(MW_SIDE0);
     EXPECT_EQ(jigAtPoint(300, 300), 1);
 }
 
@@ -521,9 +521,9 @@ TEST_F(TableTest, RectangleSelectionTakesOnlyWholeGroupsAndNeverThePinnedOne) {
     EXPECT_EQ(jig(2).selected + jig(3).selected, 0);
     // Select all from the thumbnail selects in the current table window.
     unselectJigs();
-    host.setActiveWin(MW_THUMB);
+    activate(MW_THUMB);
     selectJigs(true);
-    EXPECT_EQ(host.activeWin(), MW_SIDE0);
+    EXPECT_EQ(activeIndex(), MW_SIDE0);
     EXPECT_EQ(jig(0).selected, 1);
     EXPECT_EQ(jig(1).selected, 0);
     EXPECT_EQ(jig(3).selected, 0);
@@ -644,7 +644,7 @@ TEST_F(TableTest, NewGameLayoutDrawsTurnsThenTheScatter) {
 struct TArrangeCase {
     const char *name;
     int32_t singles;
-    TPlayWin active;
+    int32_t active;
     int32_t areaW, areaH;  // side 0's scroll extent (ignored for a pocket)
 };
 
@@ -661,7 +661,7 @@ TEST_P(Arrange, LaysTheSelectedSinglesOnAGridFromTheSelectionsCorner) {
         place(i, 300 + 37 * i, 200 + 11 * (i % 3));
     }
     joinGroups({0, 1});  // a selected group stays where it is
-    host.setActiveWin(c.active);
+    activate(c.active);
     bHasSelection = 1;
     const int32_t OX = 300, OY = 200;
     const POINT pair{jig(0).x, jig(0).y}, frame{jig(n - 1).x, jig(n - 1).y};
@@ -690,7 +690,7 @@ TEST_P(Arrange, LaysTheSelectedSinglesOnAGridFromTheSelectionsCorner) {
     }
     EXPECT_EQ(int32_t(cells.size()), c.singles);
     if (pocket) {
-        EXPECT_EQ(host.scrollSizeUpdates, std::vector<TPlayWin>{c.active});
+        EXPECT_EQ(host.scrollSizeUpdates, std::vector<int32_t>{c.active});
     }
 }
 
@@ -723,7 +723,7 @@ TEST_F(TableTest, ArrangeWithoutSelectionOrSinglesDoesNothing) {
 
 struct TGatherCase {
     const char *name;
-    TPlayWin win;
+    int32_t win;
     int32_t x, y;       // where the lost piece lies
     bool bFull;
     bool frame;         // move the frame instead of a piece
@@ -743,7 +743,7 @@ TEST_P(Gather, PullsLostGroupsBackIntoTheArea) {
     }
     place(lost, c.x, c.y);
     if (c.frame) joinGroups({n - 1, 5});
-    const bool moved = gatherLostJigs(c.win, c.bFull);
+    const bool moved = gatherLostJigs(&win(c.win), c.bFull);
     EXPECT_EQ(jig(lost).x, c.wantX);
     EXPECT_EQ(jig(lost).y, c.wantY);
     EXPECT_EQ(moved, c.wantX != c.x || c.wantY != c.y);
@@ -781,7 +781,7 @@ TEST_F(TableTest, TheDrawingOrderEqualsTheExchangeSortAfterRandomOperations) {
     std::vector<TJigOrder> ref;
     for (int step = 0; step < 400; ++step) {
         const int32_t a = int32_t(rng() % uint32_t(n));
-        host.setActiveWin(TPlayWin(jig(a).win));
+        activate(jig(a).win);
         switch (rng() % 6) {
             case 0:
                 iActiveJig = a;
@@ -843,7 +843,7 @@ TEST_F(TableTest, ClippingToTheClient) {
     for (const Case c : {Case{30, 30, 20, 10, 30, 30, 20, 10, 0, 0}, Case{0, 30, 20, 10, 10, 30, 10, 10, 10, 0},
                          Case{100, 65, 20, 10, 100, 65, 10, 5, 0, 0}, Case{-50, 0, 20, 10, 10, 20, -40, -10, 60, 20}}) {
         int32_t dx = c.dx, dy = c.dy, w = c.w, h = c.h, sx = 0, sy = 0;
-        clipJigRect(MW_SIDE0, dx, dy, w, h, sx, sy);
+        clipJigRect(&win(MW_SIDE0), dx, dy, w, h, sx, sy);
         EXPECT_EQ((std::vector<int32_t>{dx, dy, w, h, sx, sy}),
                   (std::vector<int32_t>{c.wantDx, c.wantDy, c.wantW, c.wantH, c.wantSx, c.wantSy}));
     }
@@ -855,7 +855,7 @@ TEST_F(TableTest, DrawingAPieceAndTheFrameStrips) {
     place(0, 100, 50);
     jig(0).rot = 1;
     calcJigRotSize(0);
-    drawJig(MW_SIDE0, 0);
+    drawJig(&win(MW_SIDE0), 0);
     const int32_t s = arJigImages[0]->H;
     ASSERT_EQ(host.quads.size(), 1u);
     EXPECT_EQ(host.quads[0], (TRecordingHost::Quad{0, 95, 50, jig(0).shownW, jig(0).shownH, s, 0}));
@@ -863,13 +863,13 @@ TEST_F(TableTest, DrawingAPieceAndTheFrameStrips) {
     // The frame (120 x 80 picture) as four bands, the right one cut by the client.
     win(MW_SIDE0).mrClient = myRect(0, 0, 200, 500);
     place(n - 1, 90, 10);
-    drawJig(MW_SIDE0, n - 1);
+    drawJig(&win(MW_SIDE0), n - 1);
     using Q = TRecordingHost::Quad;
     EXPECT_EQ(host.quads, (std::vector<Q>{Q{n - 1, 85, 10, 115, 20, 0, 0}, Q{n - 1, 85, 70, 115, 20, 0, 60},
                                           Q{n - 1, 85, 30, 20, 40, 0, 20}, Q{n - 1, 185, 30, 15, 40, 100, 20}}));
     host.quads.clear();
     place(n - 1, 400, 10);
-    drawJig(MW_SIDE0, n - 1);
+    drawJig(&win(MW_SIDE0), n - 1);
     EXPECT_TRUE(host.quads.empty());
 }
 

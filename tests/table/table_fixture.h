@@ -16,6 +16,7 @@
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/play_host.h"
+#include "table/windows.h"
 #include "tests/support/synthetic_grid.h"
 
 class TRecordingHost : public OPlayHost {
@@ -30,8 +31,8 @@ public:
     std::vector<uint8_t> starWins;
     std::vector<TPlaySound> sounds;
     std::vector<Quad> quads;
-    std::vector<TPlayWin> scrollSizeUpdates;
-    std::vector<TPlayWin> pocketCountUpdates;
+    std::vector<int32_t> scrollSizeUpdates;  // window indexes
+    std::vector<int32_t> pocketCountUpdates;
     int32_t redraws = 0;
 
     bool isJigInWeightGroup(int32_t jig) override {
@@ -60,8 +61,8 @@ public:
                         int32_t sy) override {
         quads.push_back(Quad{jig, dx, dy, w, h, sx, sy});
     }
-    void updateWinScrollSize(TPlayWin w) override { scrollSizeUpdates.push_back(w); }
-    void updatePocketJigsNum(TPlayWin w) override { pocketCountUpdates.push_back(w); }
+    void updateWinScrollSize(OMyWin &w) override { scrollSizeUpdates.push_back(w.bIndex); }
+    void updatePocketJigsNum(OMyWin &w) override { pocketCountUpdates.push_back(w.bIndex); }
 };
 
 class TCountingUi : public OUiHost {
@@ -70,8 +71,8 @@ public:
     void showMessage(const std::string &text) override { messages.push_back(text); }
 };
 
-// The view is 1600 x 1000; the sides show a 2000 x 1400 table from (0, 0);
-// the pockets and the thumbnail float at fixed places with their own content.
+// The play windows of a 1600 x 1000 view: the sides show a 2000 x 1400 table
+// from (0, 0); the pockets and the thumbnail float at fixed places.
 class TableTest : public ::testing::Test {
 protected:
     static constexpr int32_t kViewW = 1600, kViewH = 1000, kTableW = 2000, kTableH = 1400;
@@ -93,25 +94,24 @@ protected:
         iStuckKoef = 12;
         bPlaySound = 1;
         bShowJoin = 1;
-        for (TPlayWin w = 0; w < kPlayWinCount; ++w) {
-            TPlayWinGeom g;
-            g.bIndex = uint8_t(w);
-            g.bVisible = w == MW_SIDE0;
-            if (w <= MW_SIDE1) {
-                g.bType = WT_SIDE;
-                g.mrClient = myRect(0, 0, kViewW, kViewH);
-                g.iMaxScrollW = kTableW;
-                g.iMaxScrollH = kTableH;
-            } else if (w < MW_THUMB) {
-                g.bType = WT_POCKET;
-                g.mrClient = myRect(1000 + 10 * w, 100 + 10 * w, 300, 300);
+        createPlayWins();
+        for (int32_t i = 0; i < kPlayWinCount; ++i) {
+            OMyWin &w = *getWinByIndex(i);
+            if (i <= MW_SIDE1) {
+                w.mrClient = myRect(0, 0, kViewW, kViewH);
+                w.iMaxScrollW = kTableW;
+                w.iMaxScrollH = kTableH;
+            } else if (i < MW_THUMB) {
+                w.mrClient = myRect(1000 + 10 * i, 100 + 10 * i, 300, 300);
             } else {
-                g.bType = WT_THUMB;
-                g.mrClient = myRect(4, 22, 200, 150);
+                w.mrClient = myRect(4, 22, 200, 150);
             }
-            host.setWinGeom(w, g);
+            w.iScrollL = w.iScrollT = 0;
         }
-        host.setActiveWin(MW_SIDE0);
+        rWinHooks.getCurWin = [] {
+            return pActiveWin && pActiveWin->bType <= WT_POCKET ? pActiveWin : getWinByIndex(MW_SIDE0);
+        };
+        activate(MW_SIDE0);
         clearPlayState();
         // Most tests join pieces into one group without asking for the solved
         // check's centring; the tests of the check clear the play state.
@@ -122,11 +122,15 @@ protected:
         setPlayHost(nullptr);
         setUiHost(nullptr);
         pAutosave = nullptr;
+        freePlayWins();
+        rWinHooks = TWinSetHooks{};
         freeJigs();
         rCurJigOpt = TJigOpt{};
     }
 
-    TPlayWinGeom &win(TPlayWin w) { return *host.headlessWin(w); }
+    static OMyWin &win(int32_t index) { return *getWinByIndex(index); }
+    static void activate(int32_t index) { setActiveWin(getWinByIndex(index)); }
+    static int32_t activeIndex() { return pActiveWin ? pActiveWin->bIndex : -1; }
 
     static TJig &jig(int32_t i) { return arJigs[size_t(i)]; }
     static void place(int32_t i, int32_t x, int32_t y) {
@@ -154,7 +158,7 @@ protected:
             v = nv;
             std::swap(w, h);
         }
-        const TPlayWinGeom &g = win(TPlayWin(j.win));
+        const OMyWin &g = win(j.win);
         return POINT{g.mrClient.L - g.iScrollL + j.x + u, g.mrClient.T - g.iScrollT + j.y + v};
     }
 
@@ -162,10 +166,10 @@ protected:
     // lies at (x, y) in its window.
     void dropAt(int32_t i, int32_t x, int32_t y) {
         iActiveJig = i;
-        host.setActiveWin(TPlayWin(jig(i).win));
+        activate(jig(i).win);
         const POINT p = viewPointOn(i);
         startDragJig(p.x, p.y, false);
-        dragJigs(p.x + x - jig(i).x, p.y + y - jig(i).y, kNoWin, false);
+        dragJigs(p.x + x - jig(i).x, p.y + y - jig(i).y, nullptr, false);
         dropAndJoinJigs();
     }
 
