@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 #include "app/jig_options.h"
@@ -768,32 +769,63 @@ void layoutGridCells() {
     }
 }
 
-void boundPieceInMap(TEdgeRect rect, int32_t colour, TEdgeRect &out) {
-    out = TEdgeRect{10000, 10000, -10000, -10000};
-    OMyImage &map = *miNewPieceMap;
-    const int32_t x0 = std::max(rect.l, 0), x1 = std::min(rect.r, map.W - 1);
-    const int32_t y0 = std::max(rect.t, 0), y1 = std::min(rect.b, map.H - 1);
-    const uint8_t cr = uint8_t(colour), cg = uint8_t(colour >> 8), cb = uint8_t(colour >> 16);
-    const int32_t bpp = map.iBPP;
-    auto is = [&](const uint8_t *p) { return p[0] == cr && p[1] == cg && p[2] == cb; };
+namespace {
+
+// R, G, B of a pixel as 0x00BBGGRR; 4-byte pixels are read in one load.
+template <int32_t BPP>
+inline uint32_t pixelRGB(const uint8_t *p) {
+    if constexpr (BPP == 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v & 0xFFFFFF;
+    } else {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    }
+}
+
+template <int32_t BPP>
+void boundPiece(OMyImage &map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t colour, TEdgeRect &out) {
+    const uint32_t want = uint32_t(colour) & 0xFFFFFF;
+    const ptrdiff_t bpl = map.iBPL;
     for (int32_t y = y0; y <= y1; y++) {
-        uint8_t *row = getPixelPtr(map, 0, y);
-        for (int32_t x = x0; x <= x1; x++) {
-            uint8_t *p = row + ptrdiff_t(x) * bpp;
-            if (is(p)) {
-                out.l = std::min(out.l, x);
-                out.t = std::min(out.t, y);
-                out.r = std::max(out.r, x);
-                out.b = std::max(out.b, y);
+        uint8_t *p = getPixelPtr(map, x0, y);
+        const bool innerRow = y > y0 && y < y1;
+        int32_t first = -1, last = -1;
+        for (int32_t x = x0; x <= x1; x++, p += BPP) {
+            const uint32_t v = pixelRGB<BPP>(p);
+            if (v == want) {
+                if (first < 0) first = x;
+                last = x;
                 continue;
             }
-            if (!(p[0] == 255 && p[1] == 255 && p[2] == 255)) continue;
-            if (x <= x0 || x >= x1 || y <= y0 || y >= y1) continue;
-            const int n = is(p - bpp) + is(p + bpp) + is(p - map.iBPL) + is(p + map.iBPL);
+            if (v != 0xFFFFFF || !innerRow || x == x0 || x == x1) continue;
+            // A white pixel inside the rectangle: a hole when it touches the piece.
+            const int n = (pixelRGB<BPP>(p - BPP) == want) + (pixelRGB<BPP>(p + BPP) == want) +
+                          (pixelRGB<BPP>(p - bpl) == want) + (pixelRGB<BPP>(p + bpl) == want);
             if (n == 4)
                 setPixelRGB(map, x, y, colour);
             else if (n > 0)
                 floodFill(map, x, y, colour, false, nullptr);
         }
+        if (first >= 0) {
+            out.l = std::min(out.l, first);
+            out.r = std::max(out.r, last);
+            out.t = std::min(out.t, y);
+            out.b = y;
+        }
     }
+}
+
+}  // namespace
+
+void boundPieceInMap(TEdgeRect rect, int32_t colour, TEdgeRect &out) {
+    out = TEdgeRect{10000, 10000, -10000, -10000};
+    OMyImage &map = *miNewPieceMap;
+    const int32_t x0 = std::max(rect.l, 0), x1 = std::min(rect.r, map.W - 1);
+    const int32_t y0 = std::max(rect.t, 0), y1 = std::min(rect.b, map.H - 1);
+    if (!map.pMem || x0 > x1 || y0 > y1) return;
+    if (map.iBPP == 4)
+        boundPiece<4>(map, x0, y0, x1, y1, colour, out);
+    else if (map.iBPP == 3)
+        boundPiece<3>(map, x0, y0, x1, y1, colour, out);
 }

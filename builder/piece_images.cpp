@@ -64,58 +64,55 @@ constexpr TEmbossStyle kEmboss[4] = {
 
 // Emboss with the style's table. A direction's run k (distance to the first
 // transparent or outside pixel, at most the cap) adds (reach - d) * weight
-// with d = 128 k on the axes and 181 k on the diagonals, while d <= reach;
-// so only runs up to reach / 128 and reach / 181 need be looked at, and a
-// run that ends at d = reach adds nothing.
+// with d = 128 k on the axes and 181 k on the diagonals, while d <= reach.
+// Only runs with d < reach add anything, so the axes need looking at up to
+// k = reach / 128 - 1 and the diagonals up to reach / 181.
 template <int32_t V>
 void embossStyle(OMyImage &image) {
     constexpr TEmbossStyle st = kEmboss[V];
-    constexpr int32_t axisReach = st.reach / 128;  // runs that reach d = reach or less
-    constexpr int32_t diagReach = st.reach / 181;
-    static_assert(axisReach < st.cap && diagReach < st.cap);
-    constexpr int32_t ax[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    constexpr int32_t dg[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    constexpr int32_t axisRun = (st.reach - 1) / 128;
+    constexpr int32_t diagRun = (st.reach - 1) / 181;
+    constexpr int32_t edge = axisRun > diagRun ? axisRun : diagRun;  // pixels that need no bounds tests
+    static_assert(axisRun < st.cap && diagRun < st.cap);
+    constexpr int32_t dirs[8][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const int32_t W = image.W, H = image.H;
     const ptrdiff_t bpl = image.iBPL;
     uint8_t *const mem = image.pMem;
+    ptrdiff_t step[8];
+    for (int d = 0; d < 8; d++) step[d] = dirs[d][1] * bpl + dirs[d][0] * 4;
     auto opaque = [&](int32_t x, int32_t y) {
         return x >= 0 && y >= 0 && x < W && y < H && mem[y * bpl + ptrdiff_t(x) * 4 + 3] != 0;
     };
     for (int32_t y = 0; y < H; y++) {
         uint8_t *p = mem + y * bpl;
-        const bool inner = y >= axisReach && y < H - axisReach;
+        const bool innerRow = y >= edge && y < H - edge;
         for (int32_t x = 0; x < W; x++, p += 4) {
             if (p[3] == 0) continue;
             int32_t sum = 0;
-            if (inner && x >= axisReach && x < W - axisReach) {
-                // Inside the image: no bounds tests on the axes.
-                for (int d = 0; d < 4; d++) {
-                    const ptrdiff_t step = ax[d][1] * bpl + ax[d][0] * 4;
-                    for (int32_t k = 1; k <= axisReach; k++) {
-                        if (p[step * k + 3] == 0) {
+            if (innerRow && x >= edge && x < W - edge) {
+                for (int d = 0; d < 4; d++)
+                    for (int32_t k = 1; k <= axisRun; k++)
+                        if (p[step[d] * k + 3] == 0) {
                             sum += (st.reach - 128 * k) * st.axis[d];
                             break;
                         }
-                    }
-                }
+                for (int d = 0; d < 4; d++)
+                    for (int32_t k = 1; k <= diagRun; k++)
+                        if (p[step[4 + d] * k + 3] == 0) {
+                            sum += (st.reach - 181 * k) * st.diag[d];
+                            break;
+                        }
             } else {
-                for (int d = 0; d < 4; d++) {
-                    for (int32_t k = 1; k <= axisReach; k++) {
-                        if (!opaque(x + ax[d][0] * k, y + ax[d][1] * k)) {
-                            sum += (st.reach - 128 * k) * st.axis[d];
+                for (int d = 0; d < 8; d++) {
+                    const int32_t run = d < 4 ? axisRun : diagRun;
+                    for (int32_t k = 1; k <= run; k++)
+                        if (!opaque(x + dirs[d][0] * k, y + dirs[d][1] * k)) {
+                            sum += d < 4 ? (st.reach - 128 * k) * st.axis[d] : (st.reach - 181 * k) * st.diag[d - 4];
                             break;
                         }
-                    }
                 }
             }
-            for (int d = 0; d < 4; d++) {
-                for (int32_t k = 1; k <= diagReach; k++) {
-                    if (!opaque(x + dg[d][0] * k, y + dg[d][1] * k)) {
-                        sum += (st.reach - 181 * k) * st.diag[d];
-                        break;
-                    }
-                }
-            }
+            if (sum == 0) continue;
             const int32_t delta = std::clamp(sum / 128, -127, 127);
             if (delta == 0) continue;
             p[0] = uint8_t(clampByte(p[0] + delta));

@@ -1,6 +1,7 @@
 #include "builder/piece_images.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstring>
@@ -133,6 +134,7 @@ OMyImagePtr opaqueBlock(int32_t w, int32_t h, uint8_t grey) {
 
 class PieceImages : public testing::Test {
 protected:
+    void SetUp() override { bEmbossStyle = 0; }
     void TearDown() override {
         freeJigs();
         miPicture.reset();
@@ -223,6 +225,28 @@ TEST_F(PieceImages, RecutWithANewStyleEqualsAFreshCut) {
     for (const auto &img : arJigImages) recut.push_back(img->Bitmap);
     ASSERT_TRUE(buildPieceImages(true));
     for (size_t i = 0; i < arJigImages.size(); i++) EXPECT_EQ(arJigImages[i]->Bitmap, recut[i]) << i;
+}
+
+TEST_F(PieceImages, OneThreadCutsTheSameBytes) {
+    makePuzzle(200, 150, 8, 6, true, true);
+    bEmbossStyle = 2;
+    ASSERT_TRUE(buildPieceImages(true));
+    std::vector<std::vector<uint8_t>> spread;
+    for (const auto &img : arJigImages) spread.push_back(img->Bitmap);
+
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; c++)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const bool ok = buildPieceImages(true);
+    sched_setaffinity(0, sizeof(all), &all);
+    ASSERT_TRUE(ok);
+    for (size_t i = 0; i < arJigImages.size(); i++) EXPECT_EQ(arJigImages[i]->Bitmap, spread[i]) << i;
 }
 
 TEST_F(PieceImages, UploaderSeesEveryImageInOrder) {

@@ -1,0 +1,152 @@
+// tolva-rar: lists and extracts RAR 2.x archives through the game's reader, and
+// writes RAR 2.0 archives (for the download server and for tests).
+//
+//   tolva-rar list ARCHIVE
+//   tolva-rar extract ARCHIVE NAME OUT
+//   tolva-rar pack [--store] [--solid] ARCHIVE FILE...
+//
+// Entry names are data: extract writes only to OUT, whatever the entry is called.
+
+#include "library/rar.h"
+#include "tools/rar/rar_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: tolva-rar list ARCHIVE\n"
+                         "       tolva-rar extract ARCHIVE NAME OUT\n"
+                         "       tolva-rar pack [--store] [--solid] ARCHIVE FILE...\n");
+    return 2;
+}
+
+// Writes the bytes to a temporary file beside the target and renames it over the
+// target once it is complete, so that a failure never leaves a partial file.
+bool writeFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::string tmp = path + ".tmp-XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) {
+        std::fprintf(stderr, "tolva-rar: cannot create a file beside %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
+    if (::close(fd) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "tolva-rar: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A name as printable text: control bytes and backslashes escaped.
+std::string printable(const std::string &s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F || c == '\\') {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int listCommand(const std::string &archive)
+{
+    auto items = listRarEntries(archive);
+    if (!items)
+        return 1;
+    std::printf("%10s %10s %-8s %3s %-6s %s\n", "Size", "Packed", "CRC32", "Ver", "Method", "Name");
+    for (const ORarArchiveItem &it : *items)
+        std::printf("%10u %10u %08x %3u 0x%02x   %s\n", it.unpSize, it.packSize, it.fileCRC, it.unpVer, it.method,
+                    it.name ? printable(*it.name).c_str() : "(name is not UTF-8)");
+    return 0;
+}
+
+int extractCommand(const std::string &archive, const std::string &name, const std::string &out)
+{
+    auto data = extractRarFile(archive, name);
+    if (!data)
+        return 1;
+    return writeFileAtomically(out, *data) ? 0 : 1;
+}
+
+int packCommand(int argc, char **argv)
+{
+    RarWriterOptions opt;
+    int i = 0;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        if (std::strcmp(argv[i], "--store") == 0)
+            opt.store = true;
+        else if (std::strcmp(argv[i], "--solid") == 0)
+            opt.solid = true;
+        else
+            return usage();
+    }
+    if (argc - i < 2)
+        return usage();
+    const std::string archive = argv[i++];
+    std::vector<RarWriterEntry> entries;
+    for (; i < argc; ++i) {
+        const std::string path = argv[i];
+        std::ifstream f(path, std::ios::binary);
+        struct stat st {};
+        if (!f || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "tolva-rar: cannot read %s\n", path.c_str());
+            return 1;
+        }
+        RarWriterEntry e;
+        const size_t slash = path.find_last_of('/');
+        e.name = slash == std::string::npos ? path : path.substr(slash + 1);
+        e.data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        e.fileTime = rarDosTime(st.st_mtime);
+        e.fileAttr = static_cast<uint32_t>(st.st_mode);
+        entries.push_back(std::move(e));
+    }
+    try {
+        return writeFileAtomically(archive, writeRar20Archive(entries, opt)) ? 0 : 1;
+    } catch (const std::exception &ex) {
+        std::fprintf(stderr, "tolva-rar: %s\n", ex.what());
+        return 1;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return usage();
+    const std::string cmd = argv[1];
+    if (cmd == "list" && argc == 3)
+        return listCommand(argv[2]);
+    if (cmd == "extract" && argc == 5)
+        return extractCommand(argv[2], argv[3], argv[4]);
+    if (cmd == "pack")
+        return packCommand(argc - 2, argv + 2);
+    return usage();
+}
