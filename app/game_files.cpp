@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 
+#include "builder/new_cut.h"
 #include "builder/piece_images.h"
 #include "foundations/file_names.h"
 #include "foundations/image_codecs.h"
@@ -382,37 +383,15 @@ void parseSolveBody(TByteSource &src, const TSolveHeader &hdr, TSolveBody &out) 
 
 void OGameFilesHost::uploadPicture(OMyImage &) {}
 void OGameFilesHost::thumbChanged() {}
-void OGameFilesHost::setTableSize(int32_t w, int32_t h) {
-    iTableW = w;
-    iTableH = h;
-}
-void OGameFilesHost::setupThumbWin(int32_t, int32_t) {}
-void OGameFilesHost::resetPockets() {
-    for (TPocketEntry &e : arPockets) e.bVisible = 0;
-}
-TPocketEntry OGameFilesHost::pocketEntry(int32_t k) {
-    return k >= 0 && k < kPocketCount ? arPockets[k] : TPocketEntry{};
-}
-void OGameFilesHost::applyPocketEntry(int32_t k, const TPocketEntry &e) {
-    if (k < 0 || k >= kPocketCount) return;
-    TPocketEntry &p = arPockets[k];
-    p.bVisible = e.bVisible;
-    p.L = e.L;
-    p.T = e.T;
-    p.R = e.R;
-    p.B = e.B;
-    if (e.bRestore == 0) {
-        p.iScrollL = e.iScrollL;
-        p.iScrollT = e.iScrollT;
-    }
-}
+void OGameFilesHost::updatePocketJigsNum(OMyWin &) {}
+void OGameFilesHost::updateWinScrollSize(OMyWin &) {}
 int32_t OGameFilesHost::weightJig() { return iWeightJig; }
 void OGameFilesHost::setWeightJig(int32_t jig) { iWeightJig = jig; }
 bool OGameFilesHost::getSeed(int32_t &seed) {
     seed = 0;
     return false;
 }
-void OGameFilesHost::layoutNewGame() {}
+void OGameFilesHost::scatterNewJigs(bool) { sortJigs(); }
 void OGameFilesHost::sortJigs() {
     // The drawing order: ascending by group.
     const int32_t n = std::min<int32_t>(rCurJigOpt.TotalTileNum, static_cast<int32_t>(arJigs.size()));
@@ -432,7 +411,6 @@ namespace {
 
 OGameFilesHost gHeadlessHost;
 OGameFilesHost *gHost = nullptr;
-TNewGameCut gNewGameCut = nullptr;
 
 // The encoded blocks of the game in play, kept so that a full save writes
 // again what was read or written before instead of encoding it anew. The
@@ -447,7 +425,6 @@ struct TSaveCache {
 
 OGameFilesHost &gameFilesHost() { return gHost ? *gHost : gHeadlessHost; }
 void setGameFilesHost(OGameFilesHost *host) { gHost = host; }
-void setNewGameCut(TNewGameCut cut) { gNewGameCut = cut; }
 
 // ---------------------------------------------------------------------------
 // Entry functions
@@ -511,6 +488,47 @@ bool isCutChoiceValid(const TJigOpt &o, int32_t playW, int32_t playH) {
         return false;
     const int32_t frame = o.BorderStyle == 1 ? 40 : 0;
     return int64_t(o.TilePX) * o.TileS + frame <= playW && int64_t(o.TilePY) * o.TileS + frame <= playH;
+}
+
+// Pockets 2..5 of a new or loaded game: no pieces, hidden, caption and
+// scroll size refreshed.
+void resetPockets() {
+    for (int32_t k = 0; k < kPocketCount; ++k) {
+        OMyWin *w = getWinByIndex(MW_POCKET + k);
+        if (!w) continue;
+        w->setIJigsNum(0);
+        w->setVisible(false);
+        if (rWinHooks.updatePocketCaption) rWinHooks.updatePocketCaption(*w);
+        gameFilesHost().updateWinScrollSize(*w);
+    }
+}
+
+TPocketEntry pocketEntry(int32_t k) {
+    TPocketEntry e;
+    if (const OMyWin *w = getWinByIndex(MW_POCKET + k)) {
+        e.bVisible = w->bVisible ? 1 : 0;
+        e.L = w->mrWin.L;
+        e.T = w->mrWin.T;
+        e.R = w->mrWin.R;
+        e.B = w->mrWin.B;
+        e.iScrollL = w->iScrollL;
+        e.iScrollT = w->iScrollT;
+    }
+    return e;
+}
+
+void applyPocketEntry(int32_t k, const TPocketEntry &e) {
+    OMyWin *w = getWinByIndex(MW_POCKET + k);
+    if (!w) return;
+    w->setVisible(e.bVisible != 0);
+    w->setMrWin(myRectLTRB(e.L, e.T, e.R, e.B));
+    w->resizeNoClient();
+    if (e.bRestore == 0) {
+        w->setIScrollL(e.iScrollL);
+        w->setIScrollT(e.iScrollT);
+        gameFilesHost().updatePocketJigsNum(*w);
+        gameFilesHost().updateWinScrollSize(*w);
+    }
 }
 
 int32_t randomSeed() {
@@ -578,8 +596,8 @@ bool newGameFromJig(const std::string &path) {
     }
     body.picture.reset();
     host.uploadPicture(*miPicture);
-    host.setTableSize(miPicture->W, miPicture->H);
-    host.setupThumbWin(miPicture->W, miPicture->H);
+    setTableSize(miPicture->W, miPicture->H);
+    setupThumbWin(miPicture->W, miPicture->H);
     miThumb = hdr.thumb;
     miPreview.reset();
     host.thumbChanged();
@@ -589,15 +607,24 @@ bool newGameFromJig(const std::string &path) {
     int32_t seed = 0;
     if (!host.getSeed(seed)) seed = randomSeed();
     rCurJigOpt.GameSeed = seed;
-    seedRandom(static_cast<uint32_t>(seed));
-    if (!gNewGameCut || !gNewGameCut(seed)) {
-        logLine("newGameFromJig: " + path + ": the cut failed");
+    const TCutResult cut = cutNewPuzzle(seed);
+    if (cut != TCutResult::Done) {
+        logLine("newGameFromJig: " + path + ": " + cutResultText(cut));
         releaseGame();
         return false;
     }
     pProgressForm->incPos(1);
-    host.layoutNewGame();
-    host.resetPockets();
+    host.scatterNewJigs(rCurJigOpt.SpreadOut != 0);
+    if (rCurJigOpt.BorderStyle == 1) {
+        // The frame piece lies centred on the table, unturned.
+        const int32_t f = rCurJigOpt.TotalTileNum - 1;
+        TJig &frame = arJigs[size_t(f)];
+        frame.x = (iTableW - rCurJigOpt.ImageW) / 2;
+        frame.y = (iTableH - rCurJigOpt.ImageH) / 2;
+        frame.rot = 0;
+        calcJigRotSize(f);
+    }
+    resetPockets();
     host.setWeightJig(-1);
     pProgressForm->incPos(1);
 
@@ -661,7 +688,7 @@ bool loadSolveBody(const std::string &path) {
     miPicture = body.picture;
     host.uploadPicture(*miPicture);
     pProgressForm->incPos(1);
-    host.setupThumbWin(miPicture->W, miPicture->H);
+    setupThumbWin(miPicture->W, miPicture->H);
     miThumb = hdr.thumb;
     miPreview.reset();
     host.thumbChanged();
@@ -671,7 +698,7 @@ bool loadSolveBody(const std::string &path) {
     sJigText = std::move(body.text);
     std::memcpy(body.bkg.Reserved, rBkgColors.Reserved, sizeof body.bkg.Reserved);
     rBkgColors = body.bkg;
-    host.setTableSize(miPicture->W, miPicture->H);
+    setTableSize(miPicture->W, miPicture->H);
     rCurMA = body.ma;
     pProgressForm->incPos(1);
     allocJigs(n + 1);
@@ -684,8 +711,8 @@ bool loadSolveBody(const std::string &path) {
         return false;
     }
     pProgressForm->incPos(1);
-    host.resetPockets();
-    for (int32_t k = 0; k < kPocketCount; ++k) host.applyPocketEntry(k, body.pockets[k]);
+    resetPockets();
+    for (int32_t k = 0; k < kPocketCount; ++k) applyPocketEntry(k, body.pockets[k]);
     host.setWeightJig(body.weightJig);
 
     gSaveCache.picture = miPicture;
@@ -711,7 +738,7 @@ std::vector<uint8_t> encodeSolveTail() {
     putBytes(out, &rBkgColors, sizeof rBkgColors);
     putBytes(out, &rCurMA, sizeof rCurMA);
     putBytes(out, arJigs.data(), sizeof(TJig) * size_t(n));
-    for (int32_t k = 0; k < kPocketCount; ++k) packPocket(out, host.pocketEntry(k));
+    for (int32_t k = 0; k < kPocketCount; ++k) packPocket(out, pocketEntry(k));
     putU32(out, static_cast<uint32_t>(kWeightTag));
     putU32(out, static_cast<uint32_t>(host.weightJig()));
     out.resize(out.size() + kWeightBlockSize - 8, 0);

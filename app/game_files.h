@@ -27,6 +27,7 @@
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/types.h"
+#include "table/windows.h"
 
 // ---------------------------------------------------------------------------
 // Scrambled blocks: u32 N, then N payload bytes each XOR-ed with the block's
@@ -176,7 +177,6 @@ struct TPocketEntry {
     int32_t L = 0, T = 0, R = 0, B = 0;  // the window rectangle mrWin
     int32_t iScrollL = 0, iScrollT = 0;
 };
-constexpr int32_t kPocketCount = 4;       // windows 2..5
 constexpr size_t kPocketEntrySize = 26;
 constexpr size_t kWeightBlockSize = 264;
 // The size of a state part of T pieces, the weight block included.
@@ -224,10 +224,13 @@ void parseSolveBody(TByteSource &src, const TSolveHeader &hdr, TSolveBody &out);
 bool isSolveOptionsValid(const TJigOpt &opt);
 
 // ---------------------------------------------------------------------------
-// What the game files need from the play table, the windows and the main
-// window. The headless default keeps the pockets, the weight, the flags and
-// the titles in its own fields (tools and tests read them); the GUI installs
-// its own host that reaches the real windows, textures and dialogs.
+// What the game files need from the parts around them that the play windows
+// (table/windows.h) do not give: the play picture's texture and the platform
+// copy of the thumbnail, the pockets' counts and scroll extents, the weight,
+// the open dialog's seed, the first layout of a new game, the game-modified
+// state and the main window. The headless default keeps the weight, the flags
+// and the title in its own fields (tools and tests read them); the GUI
+// installs a host of its own.
 class OGameFilesHost {
 public:
     virtual ~OGameFilesHost() = default;
@@ -236,25 +239,17 @@ public:
     virtual void uploadPicture(OMyImage &picture);
     // miThumb changed: the GUI makes its platform copy (nsiThumb).
     virtual void thumbChanged();
-    // The table size and the thumbnail window's limits for a play picture.
-    virtual void setTableSize(int32_t w, int32_t h);
-    virtual void setupThumbWin(int32_t w, int32_t h);
-    // Pockets 2..5: no pieces, hidden, caption and scroll size refreshed.
-    virtual void resetPockets();
-    // Pocket k (window 2 + k) as a saved game stores it.
-    virtual TPocketEntry pocketEntry(int32_t k);
-    // Pocket k from a saved game: shown or hidden, mrWin set and resized
-    // without changing its client; with bRestore 0 the scroll offsets are
-    // applied, its pieces recounted and its scroll size refreshed.
-    virtual void applyPocketEntry(int32_t k, const TPocketEntry &e);
+    // A pocket's piece count and its scroll extent from the pieces in it.
+    virtual void updatePocketJigsNum(OMyWin &pocket);
+    virtual void updateWinScrollSize(OMyWin &pocket);
     // The weight's pinned piece, -1 for none.
     virtual int32_t weightJig();
     virtual void setWeightJig(int32_t jig);
     // The seed typed into the open dialog, if any.
     virtual bool getSeed(int32_t &seed);
-    // After the cut: the pieces scattered on side 0 and sorted, the frame
-    // piece centred on the table in rotation 0.
-    virtual void layoutNewGame();
+    // After the cut: the pieces of side 0 scattered (spread out or at random)
+    // and the drawing order sorted.
+    virtual void scatterNewJigs(bool bSpreadOut);
     // The drawing order after the piece records were replaced.
     virtual void sortJigs();
     // The game-modified state and the main window.
@@ -266,9 +261,7 @@ public:
     virtual void setRedrawLevel(uint8_t level);
 
     // The headless state.
-    TPocketEntry arPockets[kPocketCount];
     int32_t iWeightJig = -1;
-    int32_t iTableW = 0, iTableH = 0;
     bool bNeedSave = false, bNeedAutoSave = false, bEdited = false, bBusy = false;
     std::string sTitle;
 };
@@ -277,13 +270,6 @@ public:
 OGameFilesHost &gameFilesHost();
 // Installs a host (not owned); nullptr restores the headless one.
 void setGameFilesHost(OGameFilesHost *host);
-
-// The cut of a new game, once the play picture and the level fields of
-// rCurJigOpt are set: seeds the random source with the seed, allocates the
-// piece table, runs the builder of the shape style, cuts the piece images and
-// gives every piece its first state. True when the cut is complete.
-using TNewGameCut = bool (*)(int32_t seed);
-void setNewGameCut(TNewGameCut cut);
 
 // ---------------------------------------------------------------------------
 // The game's images and texts besides miPicture and miPieceMap.
@@ -301,7 +287,8 @@ extern std::string sJigText;   // the game's description
 // FitH of rOpenJigOpt. A refused file changes nothing.
 bool readJigHeader(const std::string &path, bool bThumbOnly);
 // A new game from the jigsaw file whose header readJigHeader(path, false) just
-// read, with the options of rOpenJigOpt.
+// read, with the options of rOpenJigOpt (level fields included), cut by the
+// builders; the knob glyphs must be loaded.
 bool newGameFromJig(const std::string &path);
 // A saved game's header and thumbnail into miPreview; without bThumbOnly also
 // rOpenJigOpt (the stored record; BodyPos, SideNum and the word at 96 set as

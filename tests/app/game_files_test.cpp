@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 
+#include "builder/knobs.h"
 #include "foundations/image_codecs.h"
 #include "foundations/interaction.h"
 #include "foundations/log.h"
@@ -65,14 +66,6 @@ struct TMessages : OUiHost {
     std::vector<std::string> shown;
     void showMessage(const std::string &text) override { shown.push_back(text); }
 };
-
-int gCutCalls = 0;
-// Stands in for the builders: a table of the options' size.
-bool tableOnlyCut(int32_t) {
-    ++gCutCalls;
-    allocJigs(rCurJigOpt.TotalTileNum + 1);
-    return true;
-}
 
 // Where the blocks of a saved game lie.
 struct TSolveLayout {
@@ -157,14 +150,15 @@ protected:
         pFileNames = names.get();
         setGameFilesHost(&host);
         setUiHost(&messages);
-        setNewGameCut(tableOnlyCut);
-        gCutCalls = 0;
+        createPlayWins();
+        if (!miKnobGlyphs)
+            miKnobGlyphs = newImageFromFile(std::string(TOLVA_SOURCE_RESOURCES) + "/" + kKnobGlyphFile, false);
         setLogSink([](const std::string &) {});  // refusals are logged; not wanted in the test output
         rOpenJigOpt = rCurJigOpt = TJigOpt{};
         miPreview.reset();
     }
     void TearDown() override {
-        setNewGameCut(nullptr);
+        freePlayWins();
         setLogSink({});
         setUiHost(nullptr);
         setGameFilesHost(nullptr);
@@ -293,6 +287,20 @@ TEST_F(GameFiles, ShippedJigsawsAndThumbnailsAreWhatTheLibraryExpects) {
         EXPECT_EQ(miPicture->W, rCurJigOpt.ImageW);
         EXPECT_TRUE(miThumb);
         EXPECT_FALSE(miPreview);
+        ASSERT_EQ(arJigImages.size(), size_t(rCurJigOpt.TotalTileNum));
+
+        // The cut survives a save and a load: the same records, and the same
+        // piece images cut again from the stored picture and piece map.
+        const std::vector<TJig> jigs(arJigs.begin(), arJigs.begin() + rCurJigOpt.TotalTileNum);
+        const std::vector<OMyImagePtr> images = arJigImages;
+        const std::string saved = data(title + ".svm");
+        ASSERT_TRUE(saveSolveFile(saved, false));
+        ASSERT_TRUE(readSolveHeader(saved, false));
+        ASSERT_TRUE(loadSolveBody(saved));
+        ASSERT_EQ(arJigImages.size(), images.size());
+        EXPECT_EQ(std::memcmp(jigs.data(), arJigs.data(), jigs.size() * sizeof(TJig)), 0);
+        for (size_t i = 0; i < images.size(); ++i)
+            ASSERT_EQ(images[i]->Bitmap, arJigImages[i]->Bitmap) << i;
     }
     EXPECT_EQ(found.size(), shipped.size());
 
@@ -387,7 +395,7 @@ TEST_F(GameFiles, DamagedJigsawFilesAreRefusedWithNothingChanged) {
     makeTestGame(TTestGameSpec{});
     pFileNames->sSolve = data("old.svm");
     miPreview = pattern(8, 8);
-    rOpenJigOpt.Level = 3;
+    rOpenJigOpt.Level = 12;
     rOpenJigOpt.ShapeStyle = 4;
     const std::string path = data("Broken.tlv");
     for (auto &[name, damage] : cases) {
@@ -401,14 +409,13 @@ TEST_F(GameFiles, DamagedJigsawFilesAreRefusedWithNothingChanged) {
             EXPECT_FALSE(newGameFromJig(path)) << name;
         }
         before.expectUnchanged(name, !header);
-        EXPECT_EQ(gCutCalls, 0) << name;
     }
     // The undamaged file makes a game.
     writeBytesTo(path, good);
     ASSERT_TRUE(readJigHeader(path, false));
     ASSERT_TRUE(calcLevelFields(rOpenJigOpt));
     EXPECT_TRUE(newGameFromJig(path));
-    EXPECT_EQ(gCutCalls, 1);
+    EXPECT_EQ(rCurJigOpt.TotalTileNum, rOpenJigOpt.TotalTileNum);
 }
 
 TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
@@ -424,7 +431,7 @@ TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
     // A thumbnail loader reads another file meanwhile.
     ASSERT_TRUE(readJigHeader(b, true));
     ASSERT_TRUE(newGameFromJig(a));
-    EXPECT_EQ(gCutCalls, 1);
+    EXPECT_EQ(arJigImages.size(), size_t(rCurJigOpt.TotalTileNum));
     EXPECT_EQ(miThumb->W, 40);
     EXPECT_FALSE(miPreview);
     EXPECT_EQ(sJigText, "first");
@@ -434,14 +441,14 @@ TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
     // The file changed on disk since its header was read: refused.
     ASSERT_TRUE(readJigHeader(a, false));
     writeBytesTo(a, smallJigsaw(170, 120));
+    const TGameSnapshot game = TGameSnapshot::take();
     EXPECT_FALSE(newGameFromJig(a));
-    EXPECT_EQ(gCutCalls, 1);
-    EXPECT_TRUE(pFileNames->bOpen);
+    game.expectUnchanged("changed file", true);
 
     // A cut that fails leaves no half game behind.
     writeBytesTo(a, smallJigsaw());
     ASSERT_TRUE(readJigHeader(a, false));
-    setNewGameCut([](int32_t) { return false; });
+    rOpenJigOpt.ShapeStyle = 0;  // a shaped style the builders refuse
     host.bNeedSave = true;
     EXPECT_FALSE(newGameFromJig(a));
     EXPECT_FALSE(pFileNames->bOpen);
@@ -493,8 +500,15 @@ TEST_F(GameFiles, SaveAndLoadKeepEveryRecord) {
         const OMyImagePtr picture = miPicture, map = miPieceMap, thumb = miThumb;
         const TBkgColors bkg = rBkgColors;
         const MOUSE_SCHEMA ma = rCurMA;
-        TPocketEntry pockets[kPocketCount];
-        std::copy(host.arPockets, host.arPockets + kPocketCount, pockets);
+        TMyRect pocketRects[kPocketCount];
+        bool pocketShown[kPocketCount];
+        POINT pocketScroll[kPocketCount];
+        for (int k = 0; k < kPocketCount; ++k) {
+            const OMyWin &w = *getWinByIndex(MW_POCKET + k);
+            pocketRects[k] = w.mrWin;
+            pocketShown[k] = w.bVisible;
+            pocketScroll[k] = POINT{w.iScrollL, w.iScrollT};
+        }
 
         if (c.edit) {
             Bytes b = readBytesOf(path);
@@ -503,7 +517,14 @@ TEST_F(GameFiles, SaveAndLoadKeepEveryRecord) {
         }
         // Another game in play, as the loaded one must replace it.
         makeTestGame(TTestGameSpec{320, 200, 3, 2, false, false, 99, "other", "other"});
-        for (TPocketEntry &e : host.arPockets) e = TPocketEntry{};
+        for (int k = 0; k < kPocketCount; ++k) {
+            OMyWin &w = *getWinByIndex(MW_POCKET + k);
+            w.setVisible(k % 2 == 0);
+            w.setMrWin(myRect(1, 1, 120, 120));
+            w.resizeNoClient();
+            w.setIScrollL(0);
+            w.setIScrollT(0);
+        }
         rBkgColors.Reserved[0] = 0x11;
         ASSERT_TRUE(readSolveHeader(path, false));
         EXPECT_EQ(pFileNames->sNewJig, spec.name);
@@ -534,12 +555,12 @@ TEST_F(GameFiles, SaveAndLoadKeepEveryRecord) {
         EXPECT_EQ(std::memcmp(&ma, &rCurMA, sizeof ma), 0);
         EXPECT_EQ(host.iWeightJig, c.weight);
         for (int k = 0; k < kPocketCount; ++k) {
-            const TPocketEntry &e = host.arPockets[k];
-            EXPECT_EQ(e.bVisible, pockets[k].bVisible) << k;
-            EXPECT_EQ(e.L, pockets[k].L) << k;
-            EXPECT_EQ(e.B, pockets[k].B) << k;
+            const OMyWin &w = *getWinByIndex(MW_POCKET + k);
+            EXPECT_EQ(w.bVisible, pocketShown[k]) << k;
+            EXPECT_EQ(std::memcmp(&w.mrWin, &pocketRects[k], sizeof(TMyRect)), 0) << k;
             const bool applied = k != 1 || c.restored;
-            EXPECT_EQ(e.iScrollT, applied ? pockets[k].iScrollT : 0) << k;
+            EXPECT_EQ(w.iScrollL, applied ? pocketScroll[k].x : 0) << k;
+            EXPECT_EQ(w.iScrollT, applied ? pocketScroll[k].y : 0) << k;
         }
     }
 }

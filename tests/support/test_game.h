@@ -3,8 +3,9 @@
 // pieces painted into the piece map with their codes (and the frame piece),
 // and play state in every field a saved game stores (joined groups, pieces
 // in pockets and on the second side, turns, a selection, backgrounds, a mouse
-// scheme, pockets and a pinned piece). The game files' host must be the
-// headless one or derive from it.
+// scheme, pockets and a pinned piece). The play windows must exist
+// (createPlayWins); the game files' host must be the headless one or derive
+// from it.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/image.h"
+#include "foundations/utils.h"
+#include "table/windows.h"
 
 struct TTestGameSpec {
     int32_t W = 240, H = 180;      // the play picture
@@ -131,17 +134,13 @@ inline void makeTestGame(const TTestGameSpec &s) {
     for (int k = 0; k < 6; ++k) rBkgColors.Win[k] = k % 2 ? uint32_t(10 + k) : 0x00989898u + uint32_t(k);
     rCurMA = MOUSE_SCHEMA{{1, 8}, {0, 8}, {1, 0}, 0, 1, 1};
 
-    OGameFilesHost &host = gameFilesHost();
     for (int k = 0; k < kPocketCount; ++k) {
-        TPocketEntry e;
-        e.bVisible = uint8_t(k % 2);
-        e.L = 50 * k;
-        e.T = 40 * k;
-        e.R = e.L + 199;
-        e.B = e.T + 149;
-        e.iScrollL = 3 * k;
-        e.iScrollT = 5 * k;
-        host.arPockets[k] = e;
+        OMyWin *w = getWinByIndex(MW_POCKET + k);
+        w->setVisible(k % 2 == 1);
+        w->setMrWin(myRect(50 * k, 40 * k, 200, 150));
+        w->resizeNoClient();
+        w->setIScrollL(3 * k);
+        w->setIScrollT(5 * k);
     }
-    host.iWeightJig = n > 3 ? 3 : -1;
+    gameFilesHost().iWeightJig = n > 3 ? 3 : -1;
 }

@@ -5,7 +5,7 @@
 
 TEST(GameFilesHost, KeepsAPlatformCopyOfTheThumbnail) {
     installGameFilesHost();
-    miThumb = newImage(30, 20);
+    miThumb = newImageAlpha(30, 20, false);
     setPixelRGB(*miThumb, 4, 5, 0x0000FF);
     gameFilesHost().thumbChanged();
     ASSERT_EQ(nsiThumb.size(), QSize(30, 20));
