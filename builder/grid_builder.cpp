@@ -1,7 +1,10 @@
 #include "builder/grid_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/jig_options.h"
@@ -13,6 +16,8 @@
 #include "foundations/random.h"
 #include "foundations/interaction.h"
 #include "foundations/utils.h"
+
+int32_t iMaxBuilderThreads = 8;
 
 namespace {
 
@@ -41,6 +46,71 @@ std::string checkOptions(const TJigOpt &o) {
         return "the cells do not fit the picture";
     if (arJigs.size() < size_t(o.TileNum) + 1) return "the piece table is too small";
     return {};
+}
+
+// The rectangle that boundPieceInMap searches for cell i.
+TEdgeRect boundingBox(const TJig &j) {
+    const int32_t m2 = 2 * rCurJigOpt.TileMargin;
+    return packRect(j.mask.x - m2, j.mask.y - m2, j.mask.x + j.mask.w + m2, j.mask.y + j.mask.h + m2);
+}
+
+// Whether the rectangle (cut to the map) holds a white pixel.
+bool hasWhitePixel(const OMyImage &map, TEdgeRect r) {
+    const int32_t x0 = std::max(r.l, 0), x1 = std::min(r.r, map.W - 1);
+    const int32_t y0 = std::max(r.t, 0), y1 = std::min(r.b, map.H - 1);
+    for (int32_t y = y0; y <= y1; ++y) {
+        const uint8_t *p = getPixelPtr(map, x0, y);
+        for (int32_t x = x0; x <= x1; ++x, p += map.iBPP)
+            if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) return true;
+    }
+    return false;
+}
+
+// mask := the bounds of cell i's colour in miNewPieceMap inside its bounding
+// box, where it has pixels.
+void tightenMask(int32_t i) {
+    TJig &j = arJigs[size_t(i)];
+    TEdgeRect found;
+    boundPieceInMap(boundingBox(j), pieceColour(j), found);
+    if (found.l <= found.r && found.t <= found.b)
+        j.mask = TJigBox{found.l, found.t, found.r - found.l + 1, found.b - found.t + 1};
+}
+
+// tightenMask for every cell, in index order as far as the order matters.
+// Bounding writes to the map only to close white holes, and only white
+// pixels ever change, so a cell whose box holds no white pixel reads pixels
+// that nothing changes: those cells are bounded on several threads first,
+// each writing only its own mask, and the others after them in index order.
+void tightenMasks() {
+    const int32_t n = rCurJigOpt.TileNum;
+    constexpr int32_t kCellsPerThread = 256;
+    const int32_t cores = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t threads = std::clamp(n / kCellsPerThread, 1, std::max(1, std::min(cores, iMaxBuilderThreads)));
+    if (threads == 1) {
+        for (int32_t i = 0; i < n; ++i) tightenMask(i);
+        return;
+    }
+    std::vector<uint8_t> later(size_t(n), 0);
+    auto run = [&](int32_t first) {
+        for (int32_t i = first; i < n; i += threads) {
+            if (hasWhitePixel(*miNewPieceMap, boundingBox(arJigs[size_t(i)])))
+                later[size_t(i)] = 1;
+            else
+                tightenMask(i);
+        }
+    };
+    std::vector<std::thread> workers;
+    int32_t started = 1;
+    try {
+        for (; started < threads; ++started) workers.emplace_back(run, started);
+    } catch (const std::system_error &) {
+        // No more threads to be had: this thread takes the rest.
+    }
+    for (int32_t t = started; t < threads; ++t) run(t);
+    run(0);
+    for (std::thread &w : workers) w.join();
+    for (int32_t i = 0; i < n; ++i)
+        if (later[size_t(i)]) tightenMask(i);
 }
 
 }  // namespace
@@ -171,15 +241,7 @@ TGridBuildResult buildGridPuzzle() {
     step();
 
     // 13. Tighten the masks to the painted pieces (closing small holes).
-    for (int32_t i = 0; i < o.TileNum; ++i) {
-        TJig &j = arJigs[size_t(i)];
-        const int32_t m2 = 2 * o.TileMargin;
-        TEdgeRect found;
-        boundPieceInMap(packRect(j.mask.x - m2, j.mask.y - m2, j.mask.x + j.mask.w + m2, j.mask.y + j.mask.h + m2),
-                        pieceColour(j), found);
-        if (found.l <= found.r && found.t <= found.b)
-            j.mask = TJigBox{found.l, found.t, found.r - found.l + 1, found.b - found.t + 1};
-    }
+    tightenMasks();
     step();
 
     // 14. The frame piece, the last record, listed in the outer slots of the

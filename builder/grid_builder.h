@@ -13,6 +13,10 @@ enum class TGridBuildResult {
     BadOptions,   // the options cannot be cut (logged, nothing shown, nothing changed, no draws)
 };
 
+// The most threads the builder spreads work over where the result does not
+// depend on the order of the work; 1 keeps everything on the calling thread.
+extern int32_t iMaxBuilderThreads;
+
 // Fills cell, mask, cellEdges, codeA, codeB and neighbours of the TileNum cell
 // records, appends the frame piece (BorderStyle 1; TotalTileNum grows by one),
 // sets the jig area and hands the painted map over as miPieceMap. Needs a

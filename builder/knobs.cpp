@@ -311,9 +311,13 @@ void sampleBezierPath(const TKnobPt *points, int32_t count, std::vector<POINT> &
         segStarts.push_back(int32_t(samples.size()));
         for (int32_t i = 0; i <= n; ++i) {
             const float t = float(i * step);
+            // Powers by plain multiplication: exact IEEE operations, so the
+            // weights do not depend on which libm variant the machine runs.
+            const double u = 1.0 - double(t), v = double(t);
+            const double uPow[4] = {1.0, u, u * u, u * u * u}, vPow[4] = {1.0, v, v * v, v * v * v};
             float sx = 0.0f, sy = 0.0f;
             for (int32_t k = 0; k <= 3; ++k) {
-                const float w = float(C[k] * std::pow(1.0 - double(t), k) * std::pow(double(t), 3 - k));
+                const float w = float(C[k] * uPow[k] * vPow[3 - k]);
                 sx += w * P[k].x;
                 sy += w * P[k].y;
             }
@@ -559,7 +563,11 @@ void placeKnobOnGridEdge(int32_t flags, int32_t side, POINT A, POINT B, int32_t 
 
     double D = (flags & 1) == 0 ? double(rCurJigOpt.TileMargin) : e.len / knob.width * knob.baseline;
     const bool clipped = clipKnobDepth(e, side, D);
-    if (!clipped && kind <= 5 && bKnobGlyphsUsable && miKnobGlyphs) {
+    // The strip is stamped from only as measured (a strip swapped since then
+    // without measuring must still be big enough for every read).
+    const OMyImage *g = miKnobGlyphs.get();
+    if (!clipped && kind <= 5 && bKnobGlyphsUsable && g && g->pMem && g->W >= kGlyphStripW &&
+        g->H >= kGlyphStripH) {
         const bool horizontal = e.A.y == e.B.y && e.dx >= kGlyphMinLen && e.dx <= kGlyphMaxLen;
         const bool vertical = e.A.x == e.B.x && e.dy >= kGlyphMinLen && e.dy <= kGlyphMaxLen;
         if (horizontal || vertical) {

@@ -12,17 +12,9 @@
 #include "foundations/image.h"
 #include "foundations/random.h"
 #include "foundations/interaction.h"
+#include "tests/support/message_recorder.h"
 
 namespace {
-
-// Records the messages shown while it is installed.
-class MessageRecorder : public OUiHost {
-public:
-    MessageRecorder() { setUiHost(this); }
-    ~MessageRecorder() override { setUiHost(nullptr); }
-    void showMessage(const std::string &text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 void setJigArea(int32_t L, int32_t T, int32_t R, int32_t B) {
     rCurJigOpt = TJigOpt{};
@@ -239,6 +231,46 @@ TEST(Tessellation, JitteredSeedsGiveTheVoronoiCells) {
             }
         }
         EXPECT_NEAR(area, double(w - 1) * (h - 1), 1e-6 * w * h);
+    }
+}
+
+// Seeds scattered at random, with near neighbours, points on a line and a
+// tight cluster: the bucketed search makes the same tessellation as the
+// search of all sites.
+TEST(Tessellation, BucketedSearchMatchesTheExhaustiveOne) {
+    MessageRecorder rec;
+    setJigArea(0, 0, 799, 599);
+    for (uint32_t seed = 1; seed <= 6; seed++) {
+        seedRandom(seed);
+        std::vector<POINT> seeds;
+        for (int i = 0; i < 300; i++) seeds.push_back({1 + randomInt(797), 1 + randomInt(597)});
+        for (int i = 0; i < 20; i++) seeds.push_back({seeds[size_t(i)].x + 1, seeds[size_t(i)].y});  // close pairs
+        for (int i = 0; i < 20; i++) seeds.push_back({45 + 30 * i, 301});                              // a line
+        for (int i = 0; i < 16; i++) seeds.push_back({400 + 2 * (i % 4), 101 + 3 * (i / 4)});          // a cluster
+        // Keep every seed once.
+        std::sort(seeds.begin() + 300, seeds.end(), [](POINT a, POINT b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        std::vector<POINT> distinct;
+        for (POINT p : seeds) {
+            bool seen = false;
+            for (POINT q : distinct) seen |= p.x == q.x && p.y == q.y;
+            if (!seen) distinct.push_back(p);
+        }
+        seeds = distinct;
+        std::vector<TTile> fast = tilesFromSeeds(seeds), all = fast;
+        const bool okFast = buildVoronoiCells(fast.data(), int32_t(fast.size()));
+        const std::vector<TSiteEdge> edges(arEdges.begin(), arEdges.begin() + iEdgeNum);
+        bVoronoiExhaustiveSearch = true;
+        const bool okAll = buildVoronoiCells(all.data(), int32_t(all.size()));
+        bVoronoiExhaustiveSearch = false;
+        ASSERT_TRUE(okFast) << "seed " << seed;
+        ASSERT_TRUE(okAll) << "seed " << seed;
+        ASSERT_EQ(int32_t(edges.size()), iEdgeNum) << "seed " << seed;
+        EXPECT_EQ(0, std::memcmp(edges.data(), arEdges.data(), edges.size() * sizeof(TSiteEdge))) << "seed " << seed;
+        for (size_t i = 0; i < fast.size(); i++) {
+            ASSERT_EQ(fast[i].tris.count, all[i].tris.count);
+            for (int32_t t = 0; t < fast[i].tris.count; t++)
+                EXPECT_EQ(0, std::memcmp(fast[i].tris[t].sites, all[i].tris[t].sites, sizeof(int32_t) * 3));
+        }
     }
 }
 

@@ -235,6 +235,61 @@ TEST(GridBuilder, EveryPixelBelongsToOnePiece) {
     }
 }
 
+// Replays the draws of a build (the knob sides cell by cell, then kind and
+// mirror per edge) and checks that every edge's head lies on the side drawn
+// for it: across the middle half of the edge, the piece that owns the head
+// holds more of the other piece's side of the edge line than the other way
+// round. Heads point below (side 0) or above (side 1) horizontal edges and,
+// stamped, right (side 0) or left (side 1) of vertical ones, owned by the
+// piece the edge is painted for (above, left) on side 0; a curve on a
+// vertical edge points the other way.
+TEST(GridBuilder, PutsEveryKnobOnTheSideItsDrawSays) {
+    for (int32_t S : {30, 60}) {
+        SCOPED_TRACE("tile size " + std::to_string(S));
+        newGame(400, 330, S, 0, 6, 17);
+        ASSERT_EQ(buildGridPuzzle(), TGridBuildResult::Built);
+        const TJigOpt &o = rCurJigOpt;
+        const OMyImage &map = *miPieceMap;
+        std::vector<int32_t> right(size_t(o.TileNum)), bottom(size_t(o.TileNum));
+        seedRandom(17);
+        for (int32_t r = 0; r < o.TilePY; ++r)
+            for (int32_t c = 0; c < o.TilePX; ++c) {
+                const int32_t i = r * o.TilePX + c;
+                if (c < o.TilePX - 1) right[size_t(i)] = randomInt(2) != 0;
+                if (r < o.TilePY - 1) bottom[size_t(i)] = randomInt(2) != 0;
+            }
+        const bool stamped = S + 1 <= kGlyphMaxLen;
+        auto owns = [&](int32_t x, int32_t y, int32_t piece) {
+            return getPixelPtr(map, x, y)[2] == arJigs[size_t(piece)].codeA;
+        };
+        for (int32_t i = 0; i < o.TileNum; ++i) {
+            const TEdgeRect e = arJigs[size_t(i)].cellEdges;
+            const int32_t c = i % o.TilePX, r = i / o.TilePX;
+            if (c < o.TilePX - 1) {  // vertical edge on column e.r
+                int32_t leftBeyond = 0, rightBehind = 0;
+                const int32_t h = e.b - e.t;
+                for (int32_t y = e.t + h / 4; y <= e.t + 3 * h / 4; ++y)
+                    for (int32_t d = 1; d <= o.TileMargin + 2; ++d) {
+                        leftBeyond += owns(e.r + d, y, i);
+                        rightBehind += owns(e.r - d, y, i + 1);
+                    }
+                const bool headRight = (right[size_t(i)] == 0) == stamped;
+                EXPECT_EQ(leftBeyond > rightBehind, headRight) << "vertical edge of cell " << i;
+            }
+            if (r < o.TilePY - 1) {  // horizontal edge on row e.b
+                int32_t upperBeyond = 0, lowerBehind = 0;
+                const int32_t w = e.r - e.l;
+                for (int32_t x = e.l + w / 4; x <= e.l + 3 * w / 4; ++x)
+                    for (int32_t d = 1; d <= o.TileMargin + 2; ++d) {
+                        upperBeyond += owns(x, e.b + d, i);
+                        lowerBehind += owns(x, e.b - d, i + o.TilePX);
+                    }
+                EXPECT_EQ(upperBeyond > lowerBehind, bottom[size_t(i)] == 0) << "horizontal edge of cell " << i;
+            }
+        }
+    }
+}
+
 TEST(GridBuilder, DrawsOnceForEachSideThenTwiceForEachEdge) {
     struct Case {
         int32_t W, H, S;
@@ -263,6 +318,22 @@ TEST(GridBuilder, TheSeedAloneDecidesTheCut) {
     EXPECT_EQ(0, std::memcmp(jigsA.data(), jigsB.data(), jigsA.size() * sizeof(TJig)));
     EXPECT_EQ(mapA->Bitmap, mapB->Bitmap);
     EXPECT_NE(mapA->Bitmap, mapC->Bitmap);
+}
+
+TEST(GridBuilder, ThreadsChangeNothing) {
+    auto build = [](int32_t threads) {
+        iMaxBuilderThreads = threads;
+        newGame(1300, 1000, 24, 0, 6, 42);
+        EXPECT_EQ(buildGridPuzzle(), TGridBuildResult::Built);
+        return std::pair{miPieceMap, arJigs};
+    };
+    auto [mapOne, jigsOne] = build(1);
+    auto [mapMany, jigsMany] = build(8);
+    iMaxBuilderThreads = 8;
+    ASSERT_GT(jigsOne.size(), 2000u);
+    ASSERT_EQ(jigsOne.size(), jigsMany.size());
+    EXPECT_EQ(0, std::memcmp(jigsOne.data(), jigsMany.data(), jigsOne.size() * sizeof(TJig)));
+    EXPECT_EQ(mapOne->Bitmap, mapMany->Bitmap);
 }
 
 TEST(GridBuilder, RefusesOptionsItCannotCut) {

@@ -134,6 +134,7 @@ OMyImagePtr opaqueBlock(int32_t w, int32_t h, uint8_t grey) {
 
 class PieceImages : public testing::Test {
 protected:
+    void SetUp() override { bEmbossStyle = 0; }
     void TearDown() override {
         freeJigs();
         miPicture.reset();
