@@ -19,6 +19,11 @@
 #include "foundations/log.h"
 #include "foundations/random.h"
 #include "foundations/utils.h"
+#include "table/autosave_state.h"
+#include "table/piece_ops.h"
+#include "table/play_globals.h"
+#include "table/play_host.h"
+#include "table/play_picture.h"
 
 TBkgColors rBkgColors;
 MOUSE_SCHEMA rCurMA;
@@ -383,29 +388,13 @@ void parseSolveBody(TByteSource &src, const TSolveHeader &hdr, TSolveBody &out) 
 
 void OGameFilesHost::uploadPicture(OMyImage &) {}
 void OGameFilesHost::thumbChanged() {}
-void OGameFilesHost::updatePocketJigsNum(OMyWin &) {}
-void OGameFilesHost::updateWinScrollSize(OMyWin &) {}
 int32_t OGameFilesHost::weightJig() { return iWeightJig; }
 void OGameFilesHost::setWeightJig(int32_t jig) { iWeightJig = jig; }
 bool OGameFilesHost::getSeed(int32_t &seed) {
     seed = 0;
     return false;
 }
-void OGameFilesHost::scatterNewJigs(bool) { sortJigs(); }
-void OGameFilesHost::sortJigs() {
-    // The drawing order: ascending by group.
-    const int32_t n = std::min<int32_t>(rCurJigOpt.TotalTileNum, static_cast<int32_t>(arJigs.size()));
-    arJigOrder.resize(size_t(std::max(n, 0)));
-    for (int32_t k = 0; k < n; ++k) arJigOrder[size_t(k)] = TJigOrder{arJigs[size_t(k)].group, k};
-    std::stable_sort(arJigOrder.begin(), arJigOrder.end(),
-                     [](const TJigOrder &a, const TJigOrder &b) { return a.group < b.group; });
-}
-void OGameFilesHost::setNeedSave(bool v) { bNeedSave = v; }
-void OGameFilesHost::setNeedAutoSave(bool v) { bNeedAutoSave = v; }
-void OGameFilesHost::setDocumentEdited(bool v) { bEdited = v; }
 void OGameFilesHost::setWindowTitle(const std::string &title) { sTitle = title; }
-void OGameFilesHost::setBusy(bool v) { bBusy = v; }
-void OGameFilesHost::setRedrawLevel(uint8_t) {}
 
 namespace {
 
@@ -435,6 +424,14 @@ bool isJigsawFile(const std::string &path) {
     return pFileNames && pFileNames->isJigsawPath(path) && fileExists(path);
 }
 
+void setNeedSave(bool v) {
+    if (pAutosave) pAutosave->bNeedSave = v;
+}
+
+void setNeedAutoSave(bool v) {
+    if (pAutosave) pAutosave->bNeedAutoSave = v;
+}
+
 // After a failure past the point of no return: no game is open and nothing of
 // the half-made one stays behind to be saved over another file.
 void releaseGame() {
@@ -451,30 +448,9 @@ void releaseGame() {
         pFileNames->sJigName.clear();
         pFileNames->sSolve.clear();
     }
-    host.setNeedSave(false);
-    host.setNeedAutoSave(false);
-    host.setDocumentEdited(false);
-}
-
-// The play picture from the source picture: resampled to FitW x FitH when the
-// game fits the picture to the screen and that size differs, else copied;
-// RGBA. The current ImageW, ImageH := its size.
-bool makePlayPicture(OMyImage &src) {
-    TJigOpt &o = rCurJigOpt;
-    OMyImagePtr pic;
-    if (o.FitToScreen && (o.FitW != o.ImageW || o.FitH != o.ImageH) && o.FitW >= 1 && o.FitH >= 1) {
-        pic = newImageAlpha(o.FitW, o.FitH, true);
-        if (pic->W < 1 || !scaleImage(*pic, src)) return false;
-    } else {
-        pic = newImageAlpha(src.W, src.H, true);
-        if (pic->W < 1) return false;
-        blitImage(*pic, 0, 0, src.W, src.H, src, 0, 0, false);
-    }
-    updateImageMem(*pic);
-    miPicture = pic;
-    o.ImageW = pic->W;
-    o.ImageH = pic->H;
-    return true;
+    setNeedSave(false);
+    setNeedAutoSave(false);
+    playHost().setDocumentEdited(false);
 }
 
 // Whether the pending options can be cut from a play picture of playW x playH:
@@ -499,7 +475,7 @@ void resetPockets() {
         w->setIJigsNum(0);
         w->setVisible(false);
         if (rWinHooks.updatePocketCaption) rWinHooks.updatePocketCaption(*w);
-        gameFilesHost().updateWinScrollSize(*w);
+        playHost().updateWinScrollSize(*w);
     }
 }
 
@@ -526,8 +502,8 @@ void applyPocketEntry(int32_t k, const TPocketEntry &e) {
     if (e.bRestore == 0) {
         w->setIScrollL(e.iScrollL);
         w->setIScrollT(e.iScrollT);
-        gameFilesHost().updatePocketJigsNum(*w);
-        gameFilesHost().updateWinScrollSize(*w);
+        playHost().updatePocketJigsNum(*w);
+        playHost().updateWinScrollSize(*w);
     }
 }
 
@@ -557,7 +533,7 @@ bool readJigHeader(const std::string &path, bool bThumbOnly) {
         rOpenJigOpt.ImageW = h.W;
         rOpenJigOpt.ImageH = h.H;
         rOpenJigOpt.JigCode = h.JigCode;
-        calcFitSize(rOpenJigOpt);
+        fitJigPicture(false);
     }
     return true;
 }
@@ -565,7 +541,7 @@ bool readJigHeader(const std::string &path, bool bThumbOnly) {
 bool newGameFromJig(const std::string &path) {
     if (!isJigsawFile(path)) return false;
     OGameFilesHost &host = gameFilesHost();
-    host.setRedrawLevel(1);
+    bRedrawLevel = 1;
     ProgressBarShown bar(getLangText("Prog_OpenJig"), 14);
 
     // Read the whole file first; the header again, so that the thumbnail is
@@ -590,11 +566,13 @@ bool newGameFromJig(const std::string &path) {
     pFileNames->bOpen = false;
     rCurJigOpt = rOpenJigOpt;
     pProgressForm->incPos(1);
-    if (!makePlayPicture(*body.picture)) {
+    miSrcPicture = std::move(body.picture);
+    const bool fitted = fitJigPicture(true);
+    miSrcPicture.reset();
+    if (!fitted) {
         releaseGame();
         return false;
     }
-    body.picture.reset();
     host.uploadPicture(*miPicture);
     setTableSize(miPicture->W, miPicture->H);
     setupThumbWin(miPicture->W, miPicture->H);
@@ -614,7 +592,8 @@ bool newGameFromJig(const std::string &path) {
         return false;
     }
     pProgressForm->incPos(1);
-    host.scatterNewJigs(rCurJigOpt.SpreadOut != 0);
+    scatterJigs(MW_SIDE0, rCurJigOpt.SpreadOut != 0);
+    sortJigs(false);
     if (rCurJigOpt.BorderStyle == 1) {
         // The frame piece lies centred on the table, unturned.
         const int32_t f = rCurJigOpt.TotalTileNum - 1;
@@ -658,7 +637,7 @@ bool readSolveHeader(const std::string &path, bool bThumbOnly) {
 bool loadSolveBody(const std::string &path) {
     if (!pFileNames) return false;
     OGameFilesHost &host = gameFilesHost();
-    host.setRedrawLevel(1);
+    bRedrawLevel = 1;
     ProgressBarShown bar(getLangText("Prog_OpenJig"), 7);
 
     // Read and check the whole file before the game in play is touched; the
@@ -703,7 +682,7 @@ bool loadSolveBody(const std::string &path) {
     pProgressForm->incPos(1);
     allocJigs(n + 1);
     std::copy(body.jigs.begin(), body.jigs.end(), arJigs.begin());
-    host.sortJigs();
+    sortJigs(false);
     pProgressForm->incPos(1);
     if (!buildPieceImages(true)) {
         logLine("loadSolveBody: " + path + ": the piece images could not be made");
@@ -928,18 +907,14 @@ bool updateSolveFile(const std::string &path) {
 
 bool saveSolveFile(const std::string &path, bool bAuto) {
     OGameFilesHost &host = gameFilesHost();
-    struct TBusy {
-        OGameFilesHost &h;
-        explicit TBusy(OGameFilesHost &host) : h(host) { h.setBusy(true); }
-        ~TBusy() { h.setBusy(false); }
-    } busy(host);
+    TBusyScope busy;
     if (!pFileNames) return false;
 
     if (updateSolveFile(path)) {
-        host.setNeedAutoSave(false);
+        setNeedAutoSave(false);
         if (!bAuto) {
-            host.setNeedSave(false);
-            host.setDocumentEdited(false);
+            setNeedSave(false);
+            playHost().setDocumentEdited(false);
             host.setWindowTitle(lastPathPart(path));
         }
         return true;
@@ -979,10 +954,10 @@ bool saveSolveFile(const std::string &path, bool bAuto) {
     }
     if (!ok) showMessage(failure);
     if (!bAuto) host.setWindowTitle(lastPathPart(path));
-    host.setNeedAutoSave(false);
+    setNeedAutoSave(false);
     if (ok && !bAuto && !ontoAutosave) {
-        host.setNeedSave(false);
-        host.setDocumentEdited(false);
+        setNeedSave(false);
+        playHost().setDocumentEdited(false);
     }
     return ok;
 }

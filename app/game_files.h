@@ -224,13 +224,12 @@ void parseSolveBody(TByteSource &src, const TSolveHeader &hdr, TSolveBody &out);
 bool isSolveOptionsValid(const TJigOpt &opt);
 
 // ---------------------------------------------------------------------------
-// What the game files need from the parts around them that the play windows
-// (table/windows.h) do not give: the play picture's texture and the platform
-// copy of the thumbnail, the pockets' counts and scroll extents, the weight,
-// the open dialog's seed, the first layout of a new game, the game-modified
-// state and the main window. The headless default keeps the weight, the flags
-// and the title in its own fields (tools and tests read them); the GUI
-// installs a host of its own.
+// What the game files need from the parts around them that the play table
+// (table/windows.h, table/piece_ops.h, table/play_host.h) does not give: the
+// play picture's texture and the platform copy of the thumbnail, the weight,
+// the open dialog's seed and the main window's title. The headless default
+// keeps the pinned piece and the title in its own fields (tools and tests
+// read them); the GUI installs a host of its own.
 class OGameFilesHost {
 public:
     virtual ~OGameFilesHost() = default;
@@ -239,30 +238,16 @@ public:
     virtual void uploadPicture(OMyImage &picture);
     // miThumb changed: the GUI makes its platform copy (nsiThumb).
     virtual void thumbChanged();
-    // A pocket's piece count and its scroll extent from the pieces in it.
-    virtual void updatePocketJigsNum(OMyWin &pocket);
-    virtual void updateWinScrollSize(OMyWin &pocket);
     // The weight's pinned piece, -1 for none.
     virtual int32_t weightJig();
     virtual void setWeightJig(int32_t jig);
     // The seed typed into the open dialog, if any.
     virtual bool getSeed(int32_t &seed);
-    // After the cut: the pieces of side 0 scattered (spread out or at random)
-    // and the drawing order sorted.
-    virtual void scatterNewJigs(bool bSpreadOut);
-    // The drawing order after the piece records were replaced.
-    virtual void sortJigs();
-    // The game-modified state and the main window.
-    virtual void setNeedSave(bool v);
-    virtual void setNeedAutoSave(bool v);
-    virtual void setDocumentEdited(bool v);
+    // The main window's title.
     virtual void setWindowTitle(const std::string &title);
-    virtual void setBusy(bool v);
-    virtual void setRedrawLevel(uint8_t level);
 
     // The headless state.
     int32_t iWeightJig = -1;
-    bool bNeedSave = false, bNeedAutoSave = false, bEdited = false, bBusy = false;
     std::string sTitle;
 };
 

@@ -22,6 +22,9 @@
 #include "foundations/interaction.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
+#include "table/autosave_state.h"
+#include "table/play_globals.h"
+#include "table/play_host.h"
 #include "tests/support/test_game.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +63,21 @@ OMyImagePtr pattern(int32_t w, int32_t h) {
         for (int32_t x = 0; x < w; ++x) setPixelRGB(*img, x, y, (x * 9) | (y * 7) << 8 | ((x + y) & 255) << 16);
     return img;
 }
+
+// Records the main window's edited mark.
+struct TEditedMark : OPlayHost {
+    bool bEdited = false;
+    void setDocumentEdited(bool edited) override { bEdited = edited; }
+};
+
+// The open dialog's seed field.
+struct TSeedHost : OGameFilesHost {
+    std::optional<int32_t> typed;
+    bool getSeed(int32_t &seed) override {
+        seed = typed.value_or(0);
+        return typed.has_value();
+    }
+};
 
 // Records the messages shown.
 struct TMessages : OUiHost {
@@ -149,6 +167,8 @@ protected:
         names = std::make_unique<OFileNames>(TOLVA_SOURCE_RESOURCES);
         pFileNames = names.get();
         setGameFilesHost(&host);
+        setPlayHost(&mark);
+        pAutosave = &autosave;
         setUiHost(&messages);
         createPlayWins();
         if (!miKnobGlyphs)
@@ -161,6 +181,8 @@ protected:
         freePlayWins();
         setLogSink({});
         setUiHost(nullptr);
+        pAutosave = nullptr;
+        setPlayHost(nullptr);
         setGameFilesHost(nullptr);
         pFileNames = nullptr;
         names.reset();
@@ -186,7 +208,9 @@ protected:
     fs::path dir;
     std::optional<std::string> oldXdg;
     std::unique_ptr<OFileNames> names;
-    OGameFilesHost host;
+    TSeedHost host;
+    TEditedMark mark;
+    OAutosaveP autosave;
     TMessages messages;
 };
 
@@ -449,12 +473,50 @@ TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
     writeBytesTo(a, smallJigsaw());
     ASSERT_TRUE(readJigHeader(a, false));
     rOpenJigOpt.ShapeStyle = 0;  // a shaped style the builders refuse
-    host.bNeedSave = true;
+    autosave.bNeedSave = true;
     EXPECT_FALSE(newGameFromJig(a));
     EXPECT_FALSE(pFileNames->bOpen);
     EXPECT_EQ(pFileNames->sJig, "");
     EXPECT_FALSE(miPicture);
-    EXPECT_FALSE(host.bNeedSave);
+    EXPECT_FALSE(autosave.bNeedSave);
+}
+
+TEST_F(GameFiles, ANewGameFollowsFromItsSeed) {
+    const std::string path = data("Seeded.tlv");
+    writeBytesTo(path, smallJigsaw(400, 300));
+    auto cut = [&](std::optional<int32_t> seed) {
+        host.typed = seed;
+        rOpenJigOpt = TJigOpt{};
+        rOpenJigOpt.Level = 9;
+        rOpenJigOpt.ShapeStyle = 5;
+        rOpenJigOpt.BorderStyle = 1;
+        rOpenJigOpt.Rotate = 1;
+        rOpenJigOpt.SpreadOut = 1;
+        EXPECT_TRUE(readJigHeader(path, false));
+        EXPECT_TRUE(calcLevelFields(rOpenJigOpt));
+        EXPECT_TRUE(newGameFromJig(path));
+        Bytes out(reinterpret_cast<const uint8_t *>(arJigs.data()),
+                  reinterpret_cast<const uint8_t *>(arJigs.data() + rCurJigOpt.TotalTileNum));
+        out.insert(out.end(), miPieceMap->Bitmap.begin(), miPieceMap->Bitmap.end());
+        return out;
+    };
+    const Bytes first = cut(4242);
+    EXPECT_EQ(rCurJigOpt.GameSeed, 4242);
+    EXPECT_EQ(rCurJigOpt.TotalTileNum, rOpenJigOpt.TotalTileNum + 1);
+    const TJig &frame = arJigs[size_t(rCurJigOpt.TotalTileNum - 1)];
+    EXPECT_EQ(frame.x, (iTableW - 400) / 2);
+    EXPECT_EQ(frame.y, (iTableH - 300) / 2);
+    EXPECT_EQ(frame.rot, 0);
+    bool turned = false;
+    for (int32_t i = 0; i + 1 < rCurJigOpt.TotalTileNum; ++i) turned |= arJigs[size_t(i)].rot != 0;
+    EXPECT_TRUE(turned);
+    EXPECT_EQ(cut(4242), first);
+    EXPECT_NE(cut(4243), first);
+    // Without a typed seed the seed is drawn at random.
+    cut(std::nullopt);
+    const int32_t drawn = rCurJigOpt.GameSeed;
+    cut(std::nullopt);
+    EXPECT_NE(rCurJigOpt.GameSeed, drawn);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,12 +639,12 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     arJigs[5].x += 17;
     arJigs[5].win = 1;
     host.iWeightJig = 5;
-    host.bNeedSave = host.bNeedAutoSave = host.bEdited = true;
+    autosave.bNeedSave = autosave.bNeedAutoSave = mark.bEdited = true;
     ASSERT_TRUE(saveSolveFile(path, false));
     const Bytes after = readBytesOf(path);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(tail), after.begin()));
-    EXPECT_FALSE(host.bNeedSave || host.bNeedAutoSave || host.bEdited);
+    EXPECT_FALSE(autosave.bNeedSave || autosave.bNeedAutoSave || mark.bEdited);
     EXPECT_FALSE(fileExists(pFileNames->sTempSolve));
     TJig stored;
     std::memcpy(&stored, after.data() + tail + 45 + 5 * sizeof(TJig), sizeof stored);
@@ -591,10 +653,10 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     EXPECT_EQ(u32At(after, after.size() - 260), 5u);
 
     // An autosave in place leaves the player's modified mark alone.
-    host.bNeedSave = host.bNeedAutoSave = true;
+    autosave.bNeedSave = autosave.bNeedAutoSave = true;
     ASSERT_TRUE(saveSolveFile(path, true));
-    EXPECT_TRUE(host.bNeedSave);
-    EXPECT_FALSE(host.bNeedAutoSave);
+    EXPECT_TRUE(autosave.bNeedSave);
+    EXPECT_FALSE(autosave.bNeedAutoSave);
 }
 
 TEST_F(GameFiles, ASavedGameOfAnotherCutGetsTheFullWrite) {
@@ -744,7 +806,7 @@ TEST_F(GameFiles, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeTestGame(TTestGameSpec{});
-        host.bNeedSave = host.bEdited = true;
+        autosave.bNeedSave = mark.bEdited = true;
         messages.shown.clear();
         c.arrange();
         const bool saved = saveSolveFile(c.path, false);
@@ -752,16 +814,16 @@ TEST_F(GameFiles, AFailedSaveKeepsThePreviousFileAndSaysSo) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
         EXPECT_EQ(readBytesOf(target), old);
-        EXPECT_TRUE(host.bNeedSave);
-        EXPECT_TRUE(host.bEdited);
-        EXPECT_FALSE(host.bBusy);
+        EXPECT_TRUE(autosave.bNeedSave);
+        EXPECT_TRUE(mark.bEdited);
+        EXPECT_EQ(bBusy, 0);
         EXPECT_FALSE(fs::is_regular_file(pFileNames->sTempSolve));
     }
     // The same save succeeds once the way is free.
     messages.shown.clear();
     ASSERT_TRUE(saveSolveFile(target, false));
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_FALSE(host.bNeedSave);
+    EXPECT_FALSE(autosave.bNeedSave);
 }
 
 TEST_F(GameFiles, AManualSaveRefreshesTheAutosaveFile) {
@@ -780,12 +842,12 @@ TEST_F(GameFiles, AManualSaveRefreshesTheAutosaveFile) {
 
     // An autosave does not touch another file; a manual save onto the
     // autosave file leaves the game marked as modified.
-    host.bNeedSave = true;
+    autosave.bNeedSave = true;
     deleteFile(pFileNames->sAutoSaved);
     ASSERT_TRUE(saveSolveFile(pFileNames->sAutoSaved, false));
-    EXPECT_TRUE(host.bNeedSave);
+    EXPECT_TRUE(autosave.bNeedSave);
     ASSERT_TRUE(saveSolveFile(data("third.svm"), true));
-    EXPECT_TRUE(host.bNeedSave);
+    EXPECT_TRUE(autosave.bNeedSave);
     EXPECT_EQ(host.sTitle, "autosaved.svm");
 }
 
