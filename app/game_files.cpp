@@ -591,7 +591,6 @@ bool newGameFromJig(const std::string &path) {
         releaseGame();
         return false;
     }
-    pProgressForm->incPos(1);
     scatterJigs(MW_SIDE0, rCurJigOpt.SpreadOut != 0);
     sortJigs(false);
     if (rCurJigOpt.BorderStyle == 1) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,6 +46,12 @@ void writeBytesTo(const std::string &path, const Bytes &b) {
 
 uint32_t u32At(const Bytes &b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+// The file's inode: a save in place keeps it, a full write renames a new file over it.
+ino_t inodeOf(const std::string &path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 void setU32(Bytes &b, size_t at, uint32_t v) {
@@ -635,6 +642,7 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     ASSERT_TRUE(loadSolveBody(path));
     const Bytes before = readBytesOf(path);
     const size_t tail = solveLayout(before).tail;
+    const ino_t inode = inodeOf(path);
 
     arJigs[5].x += 17;
     arJigs[5].win = 1;
@@ -642,6 +650,7 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     autosave.bNeedSave = autosave.bNeedAutoSave = mark.bEdited = true;
     ASSERT_TRUE(saveSolveFile(path, false));
     const Bytes after = readBytesOf(path);
+    EXPECT_EQ(inodeOf(path), inode);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(tail), after.begin()));
     EXPECT_FALSE(autosave.bNeedSave || autosave.bNeedAutoSave || mark.bEdited);
@@ -657,6 +666,24 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     ASSERT_TRUE(saveSolveFile(path, true));
     EXPECT_TRUE(autosave.bNeedSave);
     EXPECT_FALSE(autosave.bNeedAutoSave);
+}
+
+TEST_F(GameFiles, ALongNameIsCutAtACharacterBoundary) {
+    std::string name;
+    for (int i = 0; i < 150; ++i) name += "\xC3\xA4";  // 300 bytes of two-byte letters
+    TTestGameSpec spec;
+    spec.name = name;
+    makeTestGame(spec);
+    const std::string path = data("long.svm");
+    ASSERT_TRUE(saveSolveFile(path, false));
+    ASSERT_TRUE(readSolveHeader(path, false));
+    EXPECT_EQ(pFileNames->sNewJig, name.substr(0, 254));
+    ASSERT_TRUE(loadSolveBody(path));
+    // The game loaded from it is recognised by its file: the next save is in place.
+    const ino_t inode = inodeOf(path);
+    arJigs[0].x += 1;
+    ASSERT_TRUE(saveSolveFile(path, false));
+    EXPECT_EQ(inodeOf(path), inode);
 }
 
 TEST_F(GameFiles, ASavedGameOfAnotherCutGetsTheFullWrite) {
@@ -685,7 +712,9 @@ TEST_F(GameFiles, ASavedGameOfAnotherCutGetsTheFullWrite) {
             EXPECT_TRUE(saveSolveFile(probe, false));
             return size_t(fileSize(probe));
         }();
+        const ino_t inode = inodeOf(path);
         ASSERT_TRUE(saveSolveFile(path, false));
+        EXPECT_NE(inodeOf(path), inode);
         const Bytes b = readBytesOf(path);
         EXPECT_EQ(b.size(), fullSize);
         ASSERT_TRUE(readSolveHeader(path, false));
