@@ -8,8 +8,9 @@ bash scripts/install-deps.sh
 
 runtime=$(mktemp -d)           # private, mode 0700
 data=$(mktemp -d)              # the game's data folder during tests
-trap 'rm -rf "$runtime" "$data"' EXIT
-export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$data
+scratch=$(mktemp -d)           # temporary files; each test program makes its own folder in here
+trap 'rm -rf "$runtime" "$data" "$scratch"' EXIT
+export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$data TMPDIR=$scratch
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
 
