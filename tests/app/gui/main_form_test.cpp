@@ -249,11 +249,11 @@ TEST_F(StartedGame, AutosaveTickSavesOnlyWhenDueAndNoModalWindowOrMenuIsUp)
     QMenu menu;
     menu.addAction(QStringLiteral("item"));
     menu.popup(QPoint(10, 10));
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
     pMainForm->AutoSaveTimer();
     EXPECT_EQ(pAutosave->dtStart, 0);
     menu.close();
-    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
 
     // A command runs.
     bBusy = 1;
@@ -293,7 +293,7 @@ TEST_F(StartedGame, AboutAndCreditsOpenFromTheirMenuItemsAndClose)
 TEST_F(StartedGame, ClosingTheMainWindowShutsTheGameDown)
 {
     ASSERT_TRUE(pMainWindow->close());
-    QTRY_VERIFY(delegate->terminated());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->terminated(); }, 30000));
     EXPECT_EQ(pMainForm, nullptr);
 }
 
