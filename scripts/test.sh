@@ -22,4 +22,6 @@ BUILD_DIR=build-fuzz bash scripts/build.sh -DTOLVA_CORE_ONLY=ON -DTOLVA_SANITIZE
 (cd build-fuzz && ctest --output-on-failure -L fuzz --no-tests=ignore)
 
 BUILD_DIR=build bash scripts/build.sh
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j4 -LE 'bench|fuzz')
+# -noreset: by default the X server resets whenever its last client leaves, and
+# drops the connections of test programs starting at that moment.
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure -j4 -LE 'bench|fuzz')
