@@ -27,11 +27,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +39,7 @@
 #include "builder/knobs.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
+#include "foundations/utils.h"
 
 namespace {
 
@@ -240,17 +241,6 @@ std::vector<uint8_t> encodeGif(const std::vector<uint8_t> &pixels, int32_t w, in
     return g;
 }
 
-void writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        if (!f.flush()) fail("cannot write " + tmp);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) fail("cannot replace " + path + ": " + ec.message());
-}
 
 }  // namespace
 
@@ -304,7 +294,8 @@ int main(int argc, char **argv) {
     set(kGlyphKeyColumn, kGlyphKeyRow + 2, kSide1);
     set(kGlyphKeyColumn, kGlyphKeyRow + 3, kEnd);
 
-    writeFileReplacing(outPath, encodeGif(strip, kGlyphStripW, kGlyphStripH));
+    if (!writeFileReplacing(outPath, encodeGif(strip, kGlyphStripW, kGlyphStripH)))
+        fail("cannot write " + outPath + ": " + std::strerror(errno));
 
     // Read it back as the game does and check what the builder measures.
     miKnobGlyphs = newImageFromFile(outPath, false);
