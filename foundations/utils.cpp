@@ -336,6 +336,12 @@ std::string fileTitle(const std::string &path) {
     return name.substr(0, dot);
 }
 
+std::string asciiLower(std::string s) {
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+    return s;
+}
+
 bool isEmptyString(const std::optional<std::string> &s) { return !s || s->empty(); }
 
 bool isBlankString(const std::optional<std::string> &s) {

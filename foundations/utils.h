@@ -196,6 +196,9 @@ size_t readBytes(std::istream &in, void *buf, size_t n);
 std::string lastPathPart(const std::string &path);
 // The last component without its last extension ("a/b.c.tlv" gives "b.c").
 std::string fileTitle(const std::string &path);
+// The text with the letters A to Z lowered and every other byte kept
+// (whatever the locale: file extensions and names on disk are compared so).
+std::string asciiLower(std::string s);
 // True for an absent string or one of length 0.
 bool isEmptyString(const std::optional<std::string> &s);
 // True for an absent string or one made only of spaces and tabs (a line break

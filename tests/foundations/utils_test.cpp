@@ -218,6 +218,12 @@ TEST(Strings, PathParts) {
     }
 }
 
+TEST(Strings, AsciiLowerTouchesOnlyTheLettersAToZ) {
+    EXPECT_EQ(asciiLower("Lake.TLV"), "lake.tlv");
+    EXPECT_EQ(asciiLower("\xC3\x84RGER_[@]Z"), "\xC3\x84rger_[@]z");  // UTF-8 bytes and neighbours of A..Z kept
+    EXPECT_EQ(asciiLower(""), "");
+}
+
 TEST(Strings, AbsentEmptyAndBlank) {
     const std::optional<std::string> absent;
     EXPECT_TRUE(isEmptyString(absent));
