@@ -4,7 +4,7 @@
 #include "library/rar20_format.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -183,15 +183,17 @@ public:
         exhausted_ = false;
     }
 
-    // Makes at least 57 bits available.
+    // Makes at least 56 bits available: more than the longest symbol with its
+    // extra bits (51) or one step of a table read.
     inline void fill()
     {
-        if (count_ > 56)
+        if (count_ >= 56)
             return;
         if (e_ - p_ >= 8) {
             uint64_t w;
             std::memcpy(&w, p_, 8);
-            w = __builtin_bswap64(w);
+            if constexpr (std::endian::native == std::endian::little)
+                w = __builtin_bswap64(w);
             bits_ |= w >> count_;
             const int take = (63 - count_) >> 3;
             p_ += take;
@@ -230,7 +232,7 @@ private:
         const uint64_t consumed = fetched_ * 8 - static_cast<uint64_t>(count_);
         if (consumed > dataBytes_ * 8 + kOverrunBits)
             exhausted_ = true;
-        while (count_ <= 56) {
+        while (count_ < 56) {
             if (p_ == e_ && !pullMore()) {
                 // Past the end: a zero byte. Bits below count_ are zero here,
                 // because the word loads never run beyond the data.
@@ -347,8 +349,12 @@ private:
 // The RAR 2.0 decoder: a 1 MiB window, its tables and the multimedia state. The
 // state carries over from one entry to the next solid entry.
 class Rar20Unpacker {
+    // Window bytes are of their own type, so that the compiler knows storing one
+    // changes none of the decoder's other fields.
+    enum class WinByte : uint8_t {};
+
 public:
-    Rar20Unpacker() : window_(new uint8_t[kWindowSize]()) {}
+    Rar20Unpacker() : window_(new WinByte[kWindowSize]()) {}
 
     struct Output {
         std::vector<uint8_t> *buf = nullptr; // the wanted entry's bytes; null for an entry decoded for its state
@@ -371,62 +377,16 @@ public:
                 complete = true;
                 break;
             }
-            in_.fill();
-            if (in_.exhausted())
-                break;
-            if (((wrPtr_ - unpPtr_) & kWindowMask) < 270 && wrPtr_ != unpPtr_) {
+            // Hand the window's bytes out before a match could overwrite any of
+            // them; the runs below stop in time for that.
+            if (pendingBytes() >= kWindowSize - kFlushMargin) {
                 flush();
                 if (stop_)
                     break;
             }
-            if (audioBlock_) {
-                int sym = audioTables_[curChannel_].decode(in_);
-                if (sym == kAudioTableChange) {
-                    if (!readHuffmanTables())
-                        break;
-                    continue;
-                }
-                window_[unpPtr_] = decodeAudio(static_cast<uint8_t>(sym));
-                unpPtr_ = (unpPtr_ + 1) & kWindowMask;
-                if (++curChannel_ >= channels_)
-                    curChannel_ = 0;
-                ++produced;
-                continue;
-            }
-            int sym = mainTable_.decode(in_);
-            if (sym < 256) {
-                window_[unpPtr_] = static_cast<uint8_t>(sym);
-                unpPtr_ = (unpPtr_ + 1) & kWindowMask;
-                ++produced;
-                continue;
-            }
-            if (sym >= kLengthFirst) {
-                const int ls = sym - kLengthFirst;
-                uint32_t length = withExtraBits(kLengthBase[ls] + 3u, kLengthBits[ls]);
-                const int ds = distTable_.decode(in_);
-                const uint32_t distance = withExtraBits(kDistBase[ds] + 1u, kDistBits[ds]);
-                length += matchLengthBonus(distance);
-                produced += copyString(length, distance);
-                continue;
-            }
-            if (sym == kTableChange) {
-                if (!readHuffmanTables())
-                    break;
-                continue;
-            }
-            if (sym == kRepeatLast) {
-                produced += copyString(lastLength_, lastDist_);
-                continue;
-            }
-            if (sym < kShortFirst) {
-                const uint32_t distance = oldDist_[(oldDistPtr_ - static_cast<uint32_t>(sym - kRepeatLast)) & 3];
-                const int ls = repTable_.decode(in_);
-                const uint32_t length = withExtraBits(kLengthBase[ls] + 2u, kLengthBits[ls]) + oldDistLengthBonus(distance);
-                produced += copyString(length, distance);
-                continue;
-            }
-            const int ss = sym - kShortFirst;
-            produced += copyString(2, withExtraBits(kShortBase[ss] + 1u, kShortBits[ss]));
+            const uint64_t stopAt = std::min<uint64_t>(unpSize, produced + kWindowSize - kFlushMargin - pendingBytes());
+            if (!(audioBlock_ ? decodeAudioRun(produced, stopAt) : decodeLzRun(produced, stopAt)))
+                break;
         }
         // Tables for the next solid entry may follow the last symbol.
         if (complete && in_.bytesLeft() >= 5) {
@@ -439,6 +399,70 @@ public:
     }
 
 private:
+    // Room kept between the bytes not yet handed out and the next ones written:
+    // more than one symbol can produce.
+    static constexpr uint32_t kFlushMargin = 270;
+
+    uint32_t pendingBytes() const { return (unpPtr_ - wrPtr_) & kWindowMask; }
+
+    // Decodes LZ symbols until `stopAt` bytes are produced or the tables change;
+    // false when decoding must end.
+    bool decodeLzRun(uint64_t &produced, uint64_t stopAt)
+    {
+        while (produced < stopAt) {
+            in_.fill();
+            if (in_.exhausted())
+                return false;
+            const int sym = mainTable_.decode(in_);
+            if (sym < 256) {
+                window_[unpPtr_] = static_cast<WinByte>(sym);
+                unpPtr_ = (unpPtr_ + 1) & kWindowMask;
+                ++produced;
+            } else if (sym >= kLengthFirst) {
+                const int ls = sym - kLengthFirst;
+                uint32_t length = withExtraBits(kLengthBase[ls] + 3u, kLengthBits[ls]);
+                const int ds = distTable_.decode(in_);
+                const uint32_t distance = withExtraBits(kDistBase[ds] + 1u, kDistBits[ds]);
+                length += matchLengthBonus(distance);
+                produced += copyString(length, distance);
+            } else if (sym == kTableChange) {
+                return readHuffmanTables();
+            } else if (sym == kRepeatLast) {
+                produced += copyString(lastLength_, lastDist_);
+            } else if (sym < kShortFirst) {
+                const uint32_t distance = oldDist_[(oldDistPtr_ - static_cast<uint32_t>(sym - kRepeatLast)) & 3];
+                const int ls = repTable_.decode(in_);
+                const uint32_t length =
+                    withExtraBits(kLengthBase[ls] + 2u, kLengthBits[ls]) + oldDistLengthBonus(distance);
+                produced += copyString(length, distance);
+            } else {
+                const int ss = sym - kShortFirst;
+                produced += copyString(2, withExtraBits(kShortBase[ss] + 1u, kShortBits[ss]));
+            }
+        }
+        return true;
+    }
+
+    // The same for a multimedia block: one predicted byte per symbol, the
+    // channels taken in turn.
+    bool decodeAudioRun(uint64_t &produced, uint64_t stopAt)
+    {
+        while (produced < stopAt) {
+            in_.fill();
+            if (in_.exhausted())
+                return false;
+            const int sym = audioTables_[curChannel_].decode(in_);
+            if (sym == kAudioTableChange)
+                return readHuffmanTables();
+            window_[unpPtr_] = static_cast<WinByte>(decodeAudio(static_cast<uint8_t>(sym)));
+            unpPtr_ = (unpPtr_ + 1) & kWindowMask;
+            if (++curChannel_ >= channels_)
+                curChannel_ = 0;
+            ++produced;
+        }
+        return true;
+    }
+
     void resetUnpackState(bool solidEntry)
     {
         if (solidEntry)
@@ -541,10 +565,10 @@ private:
         lastLength_ = length;
         const uint32_t dst = unpPtr_;
         const uint32_t src = (dst - distance) & kWindowMask;
-        uint8_t *w = window_.get();
+        WinByte *w = window_.get();
         if (dst + length <= kWindowSize && src + length <= kWindowSize) {
-            uint8_t *d = w + dst;
-            const uint8_t *s = w + src;
+            WinByte *d = w + dst;
+            const WinByte *s = w + src;
             if (distance >= length) {
                 // Disjoint unless the source wrapped to just above the target;
                 // a forward byte copy then reads only old bytes, as memmove does.
@@ -585,12 +609,12 @@ private:
     void flush()
     {
         if (out_.buf && wrPtr_ != unpPtr_) {
-            const uint64_t pending = (unpPtr_ - wrPtr_) & kWindowMask;
+            const uint64_t pending = pendingBytes();
             if (out_.buf->size() + pending > out_.limit) {
                 logLine("Fatal! Buffer overrun during decompression!");
                 stop_ = true;
             } else {
-                const uint8_t *w = window_.get();
+                const uint8_t *w = reinterpret_cast<const uint8_t *>(window_.get());
                 if (unpPtr_ > wrPtr_) {
                     out_.buf->insert(out_.buf->end(), w + wrPtr_, w + unpPtr_);
                 } else {
@@ -602,7 +626,7 @@ private:
         wrPtr_ = unpPtr_;
     }
 
-    std::unique_ptr<uint8_t[]> window_;
+    std::unique_ptr<WinByte[]> window_;
     uint32_t unpPtr_ = 0, wrPtr_ = 0;
     BitInput in_;
     Output out_;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace rar20 {
 
@@ -64,9 +65,17 @@ struct AudioChannel {
     int K1 = 0, K2 = 0, K3 = 0, K4 = 0, K5 = 0;
     int D1 = 0, D2 = 0, D3 = 0, D4 = 0;
     int lastDelta = 0;
-    uint32_t dif[11] = {};
+    using V4 = int32_t __attribute__((vector_size(16)));
+    using U4 = uint32_t __attribute__((vector_size(16)));
+    U4 difv[3] = {};
     uint32_t byteCount = 0;
     int lastChar = 0;
+
+    static U4 absLanes(V4 x)
+    {
+        const V4 m = x >> 31;
+        return reinterpret_cast<U4>((x ^ m) - m);
+    }
 
     // Shifts the delta history and answers the predicted byte.
     uint8_t predict(int channelDelta)
@@ -83,32 +92,30 @@ struct AudioChannel {
     // Learns from one byte: `delta` is the coded value (prediction minus byte).
     void update(uint8_t delta, uint8_t byte, int &channelDelta)
     {
+        // The eleven error sums in three vectors of four lanes (the last unused):
+        // |d|, |d - D1|, |d + D1|, |d - D2|, |d + D2|, ... |d -+ channelDelta|.
         const int d = static_cast<int>(static_cast<int8_t>(delta)) * 8;
-        dif[0] += static_cast<uint32_t>(std::abs(d));
-        dif[1] += static_cast<uint32_t>(std::abs(d - D1));
-        dif[2] += static_cast<uint32_t>(std::abs(d + D1));
-        dif[3] += static_cast<uint32_t>(std::abs(d - D2));
-        dif[4] += static_cast<uint32_t>(std::abs(d + D2));
-        dif[5] += static_cast<uint32_t>(std::abs(d - D3));
-        dif[6] += static_cast<uint32_t>(std::abs(d + D3));
-        dif[7] += static_cast<uint32_t>(std::abs(d - D4));
-        dif[8] += static_cast<uint32_t>(std::abs(d + D4));
-        dif[9] += static_cast<uint32_t>(std::abs(d - channelDelta));
-        dif[10] += static_cast<uint32_t>(std::abs(d + channelDelta));
+        const V4 dv = {d, d, d, d};
+        const V4 a = dv - V4{0, D1, -D1, D2}, b = dv - V4{-D2, D3, -D3, D4},
+                 c = dv - V4{-D4, channelDelta, -channelDelta, 0};
+        difv[0] += absLanes(a);
+        difv[1] += absLanes(b);
+        difv[2] += absLanes(c);
         lastDelta = static_cast<int8_t>(static_cast<uint8_t>(byte - lastChar));
         channelDelta = lastDelta;
         lastChar = byte;
         if ((byteCount & 0x1F) != 0)
             return;
+        uint32_t dif[12];
+        std::memcpy(dif, difv, sizeof dif);
+        difv[0] = difv[1] = difv[2] = U4{0, 0, 0, 0};
         uint32_t minDif = dif[0];
         int minAt = 0;
-        dif[0] = 0;
         for (int i = 1; i < 11; ++i) {
             if (dif[i] < minDif) {
                 minDif = dif[i];
                 minAt = i;
             }
-            dif[i] = 0;
         }
         int *k[5] = {&K1, &K2, &K3, &K4, &K5};
         if (minAt == 0)

@@ -2,11 +2,24 @@
 
 #include <cmath>
 
+#include "table/mouse.h"
 #include "table/piece_ops.h"
 #include "table/view_state.h"
 #include "table/windows.h"
 
-TMouseHandlers rMouseHandlers;
+namespace {
+bool isSingleWinMode()
+{
+    return rCurMA.bSingleWin != 0;
+}
+} // namespace
+
+TMouseHandlers rMouseHandlers = defaultMouseHandlers();
+
+TMouseHandlers defaultMouseHandlers()
+{
+    return TMouseHandlers{playMouseDown, playMouseUp, playMouseMove, mouseWheelPress, isSingleWinMode};
+}
 
 namespace {
 

@@ -26,10 +26,10 @@ constexpr int32_t kMouseLeft = 0;
 constexpr int32_t kMouseRight = 1;
 constexpr int32_t kMouseNone = 2;
 
-// The mouse state machine as the view reaches it, filled in by the machine:
-// its three entry points (x and y in view coordinates with a top-left
-// origin) and what the wheel and the Space key read of the mouse scheme in
-// use. A null entry does nothing or answers false.
+// The mouse state machine as the view reaches it: its three entry points (x
+// and y in view coordinates with a top-left origin) and what the wheel and
+// the Space key read of the mouse scheme in use. It starts at the machine of
+// table/mouse.h; a null entry does nothing or answers false.
 using TMouseHandler = void (*)(int32_t button, int32_t code, int32_t x, int32_t y);
 struct TMouseHandlers {
     TMouseHandler playMouseDown = nullptr;
@@ -43,6 +43,8 @@ struct TMouseHandlers {
     bool (*singleWin)() = nullptr;
 };
 extern TMouseHandlers rMouseHandlers;
+// The play table's machine and the scheme in use (rCurMA).
+TMouseHandlers defaultMouseHandlers();
 
 // A press and a release: playMouseDown / playMouseUp with the button, the
 // modifier code of the keys held and the point.

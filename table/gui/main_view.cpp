@@ -12,7 +12,7 @@
 #include "foundations/gui/gl_context.h"
 #include "foundations/gui/gl_error.h"
 #include "foundations/utils.h"
-#include "table/gui/gl_play_host.h"
+#include "table/gui/gui_play_host.h"
 #include "table/gui/scene.h"
 #include "table/view_input.h"
 #include "table/view_state.h"
@@ -79,7 +79,7 @@ MCMainView::MCMainView(QWidget *parent) : QOpenGLWidget(parent)
     setMouseTracking(true);
     gCurrent = this;
     setMainGLView(this);
-    installGLPlayHost();
+    installGuiPlayHost();
     installJigTextureUploader();
     rWinHooks.viewSize = [] { return SIZE{iViewW, iViewH}; };
     rWinHooks.setRedrawLevel = [](uint8_t level) { bRedrawLevel = level; };

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "table/mouse.h"
 #include "table/view_input.h"
 #include "table/view_state.h"
 #include "tests/table/table_fixture.h"
@@ -54,7 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        rMouseHandlers = TMouseHandlers{};
+        rMouseHandlers = defaultMouseHandlers();
         TableTest::TearDown();
     }
 };
@@ -185,4 +186,21 @@ TEST_F(ViewInput, OnlyTheLetterIAsksForTheOverlay)
     EXPECT_FALSE(viewKeyDown('I'));
     EXPECT_FALSE(viewKeyDown('x'));
     EXPECT_TRUE(gCalls.empty());
+}
+
+TEST(ViewInputDefaults, TheViewReachesThePlayTablesMachineAndSchemeInUse)
+{
+    const TMouseHandlers d = defaultMouseHandlers();
+    EXPECT_EQ(d.playMouseDown, &playMouseDown);
+    EXPECT_EQ(d.playMouseUp, &playMouseUp);
+    EXPECT_EQ(d.playMouseMove, &playMouseMove);
+    const MOUSE_SCHEMA saved = rCurMA;
+    for (uint8_t single : {0, 1}) {
+        rCurMA.bSingleWin = single;
+        EXPECT_EQ(d.singleWin(), single != 0);
+    }
+    rCurMA.bRotWheel = 0;
+    int32_t button = -1, code = -1;
+    EXPECT_FALSE(d.wheelPress(true, button, code));
+    rCurMA = saved;
 }

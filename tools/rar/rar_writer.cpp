@@ -4,6 +4,7 @@
 #include "library/rar20_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <queue>
@@ -267,7 +268,8 @@ constexpr uint32_t kMaxDistance = kWindowSize - 1;
 
 class Rar20Encoder {
 public:
-    explicit Rar20Encoder(const RarWriterOptions &o) : opt_(o), head3_(1 << 16, -1), head2_(1 << 16, -1), prev_(kWindowSize, -1)
+    explicit Rar20Encoder(const RarWriterOptions &o)
+        : opt_(o), head3_(1 << 16, kNone), head2_(1 << 16, kNone), prev_(kWindowSize, kNone)
     {
     }
 
@@ -276,6 +278,8 @@ public:
     std::vector<uint8_t> encodeEntry(const std::vector<uint8_t> &data)
     {
         const int64_t begin = static_cast<int64_t>(hist_.size());
+        if (hist_.size() + data.size() >= kNone)
+            throw std::invalid_argument("solid stream of 4 GiB or more");
         hist_.insert(hist_.end(), data.begin(), data.end());
         RarBitWriter w;
         const int64_t end = static_cast<int64_t>(hist_.size());
@@ -295,11 +299,11 @@ private:
         const uint8_t *d = hist_.data();
         const int64_t n = static_cast<int64_t>(hist_.size());
         if (p + 1 < n)
-            head2_[key2(d + p)] = p;
+            head2_[key2(d + p)] = static_cast<uint32_t>(p);
         if (p + 2 < n) {
             uint32_t h = hash3(d + p);
             prev_[static_cast<size_t>(p) & kWindowMask] = head3_[h];
-            head3_[h] = p;
+            head3_[h] = static_cast<uint32_t>(p);
         }
     }
 
@@ -307,6 +311,15 @@ private:
     {
         const uint8_t *d = hist_.data();
         uint32_t l = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; l + 8 <= maxLen; l += 8) {
+                uint64_t x, y;
+                std::memcpy(&x, d + a + l, 8);
+                std::memcpy(&y, d + b + l, 8);
+                if (x != y)
+                    return l + static_cast<uint32_t>(std::countr_zero(x ^ y) / 8);
+            }
+        }
         while (l < maxLen && d[a + l] == d[b + l])
             ++l;
         return l;
@@ -324,7 +337,7 @@ private:
         const uint8_t *d = hist_.data();
         int64_t cand = head3_[hash3(d + p)];
         uint32_t bestLen = 2;
-        for (int depth = opt_.chainDepth; cand >= 0 && depth > 0; --depth) {
+        for (int depth = opt_.chainDepth; cand != kNone && depth > 0; --depth) {
             const int64_t dist = p - cand;
             if (dist > static_cast<int64_t>(kMaxDistance))
                 break;
@@ -386,7 +399,7 @@ private:
         }
         if (best.form == Form::Literal && maxLen >= 2) {
             const int64_t c = head2_[key2(hist_.data() + p)];
-            if (c >= 0 && p - c <= 256)
+            if (c != kNone && p - c <= 256)
                 consider({Form::Short, 2, static_cast<uint32_t>(p - c), 0, 0},
                          9 + kShortBits[baseIndex(kShortBase, 8, static_cast<uint32_t>(p - c - 1))]);
         }
@@ -704,7 +717,10 @@ private:
 
     RarWriterOptions opt_;
     std::vector<uint8_t> hist_;
-    std::vector<int64_t> head3_, head2_, prev_;
+    // Positions in the stream of the last 3-byte and 2-byte keys, and the chain
+    // of earlier positions with the same 3-byte hash.
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<uint32_t> head3_, head2_, prev_;
 
     LzState lz_;
     AudioState audio_;

@@ -24,7 +24,7 @@ struct RarWriterOptions {
     bool solid = false; // one decoder state across the compressed entries
     uint8_t hostOS = 3; // Unix
     size_t blockSize = 256 * 1024; // bytes per block; each block has its own tables
-    int chainDepth = 48;           // match candidates tried per position
+    int chainDepth = 32;           // match candidates tried per position
     RarAudioMode audio = RarAudioMode::Auto;
 };
 

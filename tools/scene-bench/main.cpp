@@ -29,7 +29,7 @@
 #include "foundations/gui/gl_textures.h"
 #include "foundations/image.h"
 #include "foundations/utils.h"
-#include "table/gui/gl_play_host.h"
+#include "table/gui/gui_play_host.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/win_draw.h"

@@ -109,7 +109,7 @@ protected:
         setPieceImageUploader(nullptr);
         setWinPainter(nullptr);
         rWinHooks = TWinSetHooks{};
-        rMouseHandlers = TMouseHandlers{};
+        rMouseHandlers = defaultMouseHandlers();
         pFileNames = nullptr;
         names.reset();
         rCurJigOpt = TJigOpt{};

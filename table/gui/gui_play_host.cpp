@@ -1,4 +1,4 @@
-#include "table/gui/gl_play_host.h"
+#include "table/gui/gui_play_host.h"
 
 #include <QOpenGLFunctions_2_1>
 
@@ -9,49 +9,40 @@
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 
-void OGLPlayHost::updateScene(int32_t mode)
+void OGuiPlayHost::updateScene(int32_t mode)
 {
     ::updateScene(mode);
 }
 
-void OGLPlayHost::renderScene(TSceneBuf buf, int32_t mode)
+void OGuiPlayHost::renderScene(TSceneBuf buf, int32_t mode)
 {
     ::renderScene(buf == TSceneBuf::Scene ? rSceneFB : rMoveFB, mode);
 }
 
-void OGLPlayHost::redrawRect()
+void OGuiPlayHost::redrawRect()
 {
     if (MCMainView *v = MCMainView::current())
         v->drawRect();
 }
 
-void OGLPlayHost::drawJigTexture(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy, int32_t w, int32_t h,
-                                 int32_t sx, int32_t sy)
+void OGuiPlayHost::drawJigTexture(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy, int32_t w, int32_t h,
+                                  int32_t sx, int32_t sy)
 {
-    if (!image || image->W <= 0)
-        return;
     // The piece images are the piece table's own (arJigImages), never const.
-    OMyImage &img = const_cast<OMyImage &>(*image);
-    if (img.Texture == 0 && img.pMem)
-        createJigTexture(img);
-    if (img.Texture == 0)
-        return;
-    const bool selected = jig >= 0 && static_cast<size_t>(jig) < arJigs.size() && arJigs[jig].selected;
-    if (selected)
-        drawTexRectTwoPass(img, dx, dy, w, h, sx, sy, w, h);
-    else
-        drawTexRect(img, dx, dy, w, h, sx, sy, w, h);
+    if (image && image->Texture == 0 && image->pMem)
+        createJigTexture(const_cast<OMyImage &>(*image));
+    OGLPlayHost::drawJigTexture(jig, image, dx, dy, w, h, sx, sy);
 }
 
-OGLPlayHost &glPlayHost()
+OGuiPlayHost &guiPlayHost()
 {
-    static OGLPlayHost host;
+    static OGuiPlayHost host;
     return host;
 }
 
-void installGLPlayHost()
+void installGuiPlayHost()
 {
-    setPlayHost(&glPlayHost());
+    setPlayHost(&guiPlayHost());
 }
 
 void createJigTexture(OMyImage &image)
