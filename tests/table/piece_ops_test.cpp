@@ -484,6 +484,37 @@ TEST_F(TableTest, CarryingIntoAPocketAndBack) {
     EXPECT_EQ(jigAtPoint(300, 300), 1);
 }
 
+TEST_F(TableTest, ASideSwitchTakesPiecesCarriedFromASideOnly) {
+    makeSyntheticGrid(TSyntheticGrid{.cols = 4, .rows = 1});
+    joinGroups({0, 1});
+    jig(3).selected = 1;
+    for (uint8_t from : {uint8_t(MW_SIDE0), uint8_t(4)}) {
+        SCOPED_TRACE(int(from));
+        for (int32_t i = 0; i < 4; ++i) jig(i).win = from;
+        iActiveJig = 1;
+        bDragState = 1;
+        carryJigsToSide(MW_SIDE1);
+        const uint8_t want = from == MW_SIDE0 ? MW_SIDE1 : from;
+        EXPECT_EQ(jig(0).win, want);
+        EXPECT_EQ(jig(1).win, want);
+        EXPECT_EQ(jig(3).win, want) << "the selected piece goes with them";
+        EXPECT_EQ(jig(2).win, from);
+    }
+    bDragState = 0;
+    jig(1).win = MW_SIDE0;
+    carryJigsToSide(MW_SIDE1);
+    EXPECT_EQ(jig(1).win, MW_SIDE0) << "nothing is carried";
+    // Through the window set's side switch.
+    connectPieceOpsToWindows();
+    for (int32_t i = 0; i < 4; ++i) jig(i).win = MW_SIDE0;
+    bDragState = 1;
+    bRedrawLevel = 0;
+    switchSide(1);
+    EXPECT_EQ(jig(0).win, MW_SIDE1);
+    EXPECT_EQ(jig(2).win, MW_SIDE0);
+    EXPECT_EQ(bRedrawLevel, 1);
+}
+
 TEST_F(TableTest, MovingToTheOtherSide) {
     makeSyntheticGrid(TSyntheticGrid{.cols = 4, .rows = 1});
     joinGroups({0, 1});
