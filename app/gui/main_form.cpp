@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include "app/app_state.h"
+#include "app/game_files.h"
+#include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
@@ -29,6 +31,7 @@
 #include "foundations/log.h"
 #include "foundations/utils.h"
 #include "table/autosave_state.h"
+#include "table/mouse.h"
 #include "table/gui/win_draw.h"
 #include "table/play_globals.h"
 #include "table/play_picture.h"
@@ -320,6 +323,7 @@ void MCMainForm::initForm()
     pFileNames = new OFileNames();
     pAutosave = new OAutosaveP();
     pLang = new OLangP(*pFileNames);
+    installGameFilesHost();
 
     mdCaptionText = captionTextAttrs();
 
@@ -351,6 +355,7 @@ void MCMainForm::initForm()
         if (!pix.isNull())
             arToolbarItems[button]->setIcon(QIcon(pix));
     };
+    pDragWin->clear();
     installPlayHost();
     switchSide(0);
 
@@ -383,13 +388,19 @@ void MCMainForm::releaseForm()
     miPicture.reset();
     miPieceMap.reset();
     miNewPieceMap.reset();
+    miThumb.reset();
     miKnobGlyphs.reset();
     miWinSkin.reset();
+    miPreview.reset();
+    nsiThumb = QImage();
+    sJigText.clear();
+    pDragWin->clear();
     removePlayHost();
     rWinHooks.setMenuItemState = nullptr;
     rWinHooks.setToolbarItemImage = nullptr;
     freePlayWins();
 
+    setGameFilesHost(nullptr);
     delete pFileNames;
     pFileNames = nullptr;
     delete pAutosave;
@@ -440,9 +451,11 @@ void MCMainForm::setupToolbar()
 
 bool MCMainForm::windowShouldClose()
 {
-    if (!pAppDelegate || !pAppDelegate->canTerminate())
+    // Not while the start-up runs or after the shutdown.
+    if (pAppDelegate && !pAppDelegate->canTerminate())
         return false;
     bBusy = 1;
+    // The save question has nothing to ask until a game can be opened.
     const int r = 1;
     if (r == 1 && pAutosave)
         pAutosave->bNeedSave = false;
@@ -482,4 +495,5 @@ void MCMainForm::AutoSaveTimer()
     if (!isAutosaveDue(now))
         return;
     pAutosave->dtStart = now;
+    saveSolveFile(pFileNames->sAutoSaved, true);
 }

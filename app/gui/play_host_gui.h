@@ -1,11 +1,12 @@
-// The play table's host in the running game: what the piece operations ask
-// of the main form (the immediate redraw, the two sounds, the window's
-// edited mark) goes to the real window, view and sounds.
+// The play table's host in the running game: pieces are drawn with OpenGL,
+// and what the piece operations ask of the main form (the immediate redraw,
+// the two sounds, the window's edited mark) goes to the real window, view and
+// sounds.
 #pragma once
 
-#include "table/play_host.h"
+#include "table/gui/jig_draw.h"
 
-class MCPlayHost : public OPlayHost {
+class MCPlayHost : public OGLPlayHost {
 public:
     void redrawRect() override;
     void playSound(TPlaySound sound) override;
