@@ -32,6 +32,8 @@
 #include "foundations/utils.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
 #include "table/gui/win_draw.h"
 #include "table/play_globals.h"
 #include "table/play_picture.h"
@@ -40,7 +42,7 @@
 
 MCMainForm *pMainForm = nullptr;
 MCMainWindow *pMainWindow = nullptr;
-QOpenGLWidget *pMainView = nullptr;
+MCMainView *pMainView = nullptr;
 uint8_t bWinResized = 0;
 QSoundEffect *iSoundSet = nullptr;
 QSoundEffect *iSoundWin = nullptr;
@@ -74,13 +76,6 @@ void freeSound(QSoundEffect *&s)
 {
     delete s;
     s = nullptr;
-}
-
-// The piece images become rectangle textures as they are cut, keeping their
-// pixels for the hit test.
-void uploadPieceImage(int32_t, OMyImage &image)
-{
-    createTextureRect(image, false);
 }
 
 } // namespace
@@ -164,15 +159,13 @@ MCMainForm::~MCMainForm()
         pMainWindow = nullptr;
         pMainView = nullptr;
     }
-    if (mainGLView() == MainView)
-        setMainGLView(nullptr);
     delete MainWindow;
 }
 
 void MCMainForm::redrawRect()
 {
     if (MainView)
-        MainView->repaint();
+        MainView->drawRect();
 }
 
 void MCMainForm::awakeFromNib()
@@ -189,7 +182,6 @@ void MCMainForm::awakeFromNib()
     QPalette pal = MainWindow->palette();
     pal.setColor(QPalette::Window, colorFromRGB(0xC8C8C8));
     MainWindow->setPalette(pal);
-    setMainGLView(MainView);
 }
 
 bool MCMainForm::waitForView()
@@ -325,20 +317,23 @@ void MCMainForm::initForm()
     pLang = new OLangP(*pFileNames);
     installGameFilesHost();
 
+    mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
+    MainView->makeCurrentContext();
     GLCurrent gl;
 
     initWinDrawing();
     initWinSkin();
     miKnobGlyphs = newImageFromFile(pFileNames->sResourcePath + "/" + kKnobGlyphFile, false);
-    setPieceImageUploader(&uploadPieceImage);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         iScreenW = screen->geometry().width();
         iScreenH = screen->geometry().height();
     }
+
+    createSceneBuffers();
 
     bRedrawLevel = 1;
     createPlayWins();
@@ -383,7 +378,6 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
-    setPieceImageUploader(nullptr);
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
@@ -394,6 +388,7 @@ void MCMainForm::releaseForm()
     miPreview.reset();
     nsiThumb = QImage();
     sJigText.clear();
+    freeSceneBuffers();
     pDragWin->clear();
     removePlayHost();
     rWinHooks.setMenuItemState = nullptr;
@@ -408,6 +403,7 @@ void MCMainForm::releaseForm()
     delete pLang;
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
+    mdInfoText = TTextAttrs{};
 
     freeSound(iSoundSet);
     freeSound(iSoundWin);

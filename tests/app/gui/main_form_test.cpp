@@ -27,6 +27,8 @@
 #include "foundations/utils.h"
 #include "modal_helper.h"
 #include "table/autosave_state.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/windows.h"
@@ -171,17 +173,22 @@ TEST_F(StartedGame, ReachesTheMainFormAfterTwoSecondsAndShutsDownWithoutLeavingG
     EXPECT_FALSE(pMainForm->autosaveTimer()->isSingleShot());
 
     // A resize of the window asks for one redraw at the next window update.
+    pMainView->stopFrameTimer();
     bRedrawLevel = 0;
     pMainWindow->resize(pMainWindow->width() - 40, pMainWindow->height() - 30);
     EXPECT_EQ(bWinResized, 1);
-    QTRY_COMPARE(bRedrawLevel, uint8_t(1));
-    EXPECT_EQ(bWinResized, 0);
+    QTRY_COMPARE(bWinResized, uint8_t(0));
+    EXPECT_EQ(bRedrawLevel, 1);
+    pMainView->startFrameTimer();
 
     // With a game on the table: its picture and piece textures go too.
     ASSERT_TRUE(openSmallGame());
     EXPECT_GT(rCurJigOpt.TotalTileNum, 0);
     const GLCounts started = countGL(view);
     EXPECT_GT(started.textures, before.textures + rCurJigOpt.TotalTileNum);
+    EXPECT_EQ(started.framebuffers, before.framebuffers + 2); // the two scene buffers
+    EXPECT_NE(rSceneFB.fbo, 0u);
+    EXPECT_NE(rMoveFB.fbo, 0u);
 
     ASSERT_TRUE(delegate->applicationShouldTerminate());
     EXPECT_EQ(bBusy, 1);
