@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include "app/app_state.h"
+#include "app/game_files.h"
+#include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
@@ -29,6 +31,9 @@
 #include "foundations/log.h"
 #include "foundations/utils.h"
 #include "table/autosave_state.h"
+#include "table/mouse.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
 #include "table/gui/win_draw.h"
 #include "table/play_globals.h"
 #include "table/play_picture.h"
@@ -37,7 +42,7 @@
 
 MCMainForm *pMainForm = nullptr;
 MCMainWindow *pMainWindow = nullptr;
-QOpenGLWidget *pMainView = nullptr;
+MCMainView *pMainView = nullptr;
 uint8_t bWinResized = 0;
 QSoundEffect *iSoundSet = nullptr;
 QSoundEffect *iSoundWin = nullptr;
@@ -71,13 +76,6 @@ void freeSound(QSoundEffect *&s)
 {
     delete s;
     s = nullptr;
-}
-
-// The piece images become rectangle textures as they are cut, keeping their
-// pixels for the hit test.
-void uploadPieceImage(int32_t, OMyImage &image)
-{
-    createTextureRect(image, false);
 }
 
 } // namespace
@@ -161,15 +159,13 @@ MCMainForm::~MCMainForm()
         pMainWindow = nullptr;
         pMainView = nullptr;
     }
-    if (mainGLView() == MainView)
-        setMainGLView(nullptr);
     delete MainWindow;
 }
 
 void MCMainForm::redrawRect()
 {
     if (MainView)
-        MainView->repaint();
+        MainView->drawRect();
 }
 
 void MCMainForm::awakeFromNib()
@@ -186,7 +182,6 @@ void MCMainForm::awakeFromNib()
     QPalette pal = MainWindow->palette();
     pal.setColor(QPalette::Window, colorFromRGB(0xC8C8C8));
     MainWindow->setPalette(pal);
-    setMainGLView(MainView);
 }
 
 bool MCMainForm::waitForView()
@@ -320,21 +315,25 @@ void MCMainForm::initForm()
     pFileNames = new OFileNames();
     pAutosave = new OAutosaveP();
     pLang = new OLangP(*pFileNames);
+    installGameFilesHost();
 
+    mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
+    MainView->makeCurrentContext();
     GLCurrent gl;
 
     initWinDrawing();
     initWinSkin();
     miKnobGlyphs = newImageFromFile(pFileNames->sResourcePath + "/" + kKnobGlyphFile, false);
-    setPieceImageUploader(&uploadPieceImage);
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         iScreenW = screen->geometry().width();
         iScreenH = screen->geometry().height();
     }
+
+    createSceneBuffers();
 
     bRedrawLevel = 1;
     createPlayWins();
@@ -351,6 +350,7 @@ void MCMainForm::initForm()
         if (!pix.isNull())
             arToolbarItems[button]->setIcon(QIcon(pix));
     };
+    pDragWin->clear();
     installPlayHost();
     switchSide(0);
 
@@ -378,18 +378,24 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
-    setPieceImageUploader(nullptr);
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
     miNewPieceMap.reset();
+    miThumb.reset();
     miKnobGlyphs.reset();
     miWinSkin.reset();
+    miPreview.reset();
+    nsiThumb = QImage();
+    sJigText.clear();
+    freeSceneBuffers();
+    pDragWin->clear();
     removePlayHost();
     rWinHooks.setMenuItemState = nullptr;
     rWinHooks.setToolbarItemImage = nullptr;
     freePlayWins();
 
+    setGameFilesHost(nullptr);
     delete pFileNames;
     pFileNames = nullptr;
     delete pAutosave;
@@ -397,6 +403,7 @@ void MCMainForm::releaseForm()
     delete pLang;
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
+    mdInfoText = TTextAttrs{};
 
     freeSound(iSoundSet);
     freeSound(iSoundWin);
@@ -440,9 +447,11 @@ void MCMainForm::setupToolbar()
 
 bool MCMainForm::windowShouldClose()
 {
-    if (!pAppDelegate || !pAppDelegate->canTerminate())
+    // Not while the start-up runs or after the shutdown.
+    if (pAppDelegate && !pAppDelegate->canTerminate())
         return false;
     bBusy = 1;
+    // The save question has nothing to ask until a game can be opened.
     const int r = 1;
     if (r == 1 && pAutosave)
         pAutosave->bNeedSave = false;
@@ -482,4 +491,5 @@ void MCMainForm::AutoSaveTimer()
     if (!isAutosaveDue(now))
         return;
     pAutosave->dtStart = now;
+    saveSolveFile(pFileNames->sAutoSaved, true);
 }

@@ -6,12 +6,6 @@ namespace {
 MCPlayHost gHost;
 }
 
-void MCPlayHost::redrawRect()
-{
-    if (pMainForm)
-        pMainForm->redrawRect();
-}
-
 void MCPlayHost::playSound(TPlaySound sound)
 {
     playSystemSound(sound == TPlaySound::Win ? iSoundWin : iSoundSet);
@@ -30,5 +24,5 @@ void installPlayHost()
 
 void removePlayHost()
 {
-    setPlayHost(nullptr);
+    installGuiPlayHost();
 }
