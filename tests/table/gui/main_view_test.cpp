@@ -60,11 +60,6 @@ QRgb picturePixel(int x, int y)
     return qRgb(p[0], p[1], p[2]);
 }
 
-std::unique_ptr<MCMainView> makeView(QWidget *parent = nullptr)
-{
-    return makeView(kViewW, kViewH, parent);
-}
-
 class MainView : public PlayViewTest {
 protected:
     void SetUp() override { setUpView(kViewW, kViewH); }
