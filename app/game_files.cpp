@@ -26,7 +26,6 @@
 #include "table/play_picture.h"
 
 TBkgColors rBkgColors;
-MOUSE_SCHEMA rCurMA;
 
 OMyImagePtr miPreview;
 OMyImagePtr miThumb;
