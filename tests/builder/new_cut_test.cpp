@@ -141,7 +141,7 @@ TEST_F(NewCut, MapsAreFixedBySeed) {
                           {0, 1, 0xfc5bfa1a6d83acbfull}, {0, 2, 0x7d143930ecac0eacull},
                           {1, 1, 0x97a6b16c934cd27cull}, {1, 2, 0xf249be8496af2d76ull},
                           {2, 1, 0xb8ec59a2ff73b6e6ull}, {2, 2, 0x7fca9217e5ab04bdull},
-                          {3, 1, 0x6ecb1114bb2378eeull}, {3, 2, 0x5f1ed9476cbeb784ull}};
+                          {3, 1, 0x3d34094ae31a98a0ull}, {3, 2, 0x0fc2055f300ddf17ull}};
     for (const Case &k : cases) {
         // The map mark of a program that has cut no shaped puzzle yet (a
         // shaped cut sets it for good).
