@@ -1,6 +1,7 @@
 #include "table/jig_order.h"
 
 #include <algorithm>
+#include <bit>
 
 // How the exchange sort orders one group.
 //
@@ -68,6 +69,30 @@ private:
     int32_t top_ = 1;
 };
 
+// A set of places 0..n-1 that counts its members below a place: one bit per
+// place and a Fenwick tree of the 64-place words, so that adding a place and
+// counting cost a few steps over a few cache lines.
+class TPlaceCounter {
+public:
+    void reset(int32_t n) {
+        bits_.assign(size_t(n) / 64 + 1, 0);
+        words_.reset(int32_t(bits_.size()));
+    }
+    void add(int32_t i) {
+        bits_[size_t(i) >> 6] |= uint64_t(1) << (i & 63);
+        words_.add(i >> 6, 1);
+    }
+    // Members among 0..i-1.
+    int32_t countBelow(int32_t i) const {
+        const uint64_t low = bits_[size_t(i) >> 6] & ((uint64_t(1) << (i & 63)) - 1);
+        return words_.prefix(i >> 6) + std::popcount(low);
+    }
+
+private:
+    std::vector<uint64_t> bits_;
+    TFenwick words_;
+};
+
 // Working buffers, kept between calls so that a sort allocates nothing once
 // they have grown to the piece count (main thread only).
 struct TOrderScratch {
@@ -75,7 +100,7 @@ struct TOrderScratch {
     std::vector<int32_t> bucket;   // counting-sort starts
     std::vector<int32_t> turns;    // r_t of the group in hand
     std::vector<int32_t> places;   // final places of the group in hand
-    TFenwick before;               // pieces of earlier groups
+    TPlaceCounter before;          // pieces of earlier groups
     TFenwick freePlaces;           // the group's places not yet given
 };
 TOrderScratch scratch;
@@ -128,7 +153,8 @@ void exchangeSortOrder(const int32_t *groups, int32_t n, bool bDescending, std::
             turns.resize(size_t(c));
             for (int32_t t = 0; t < c; ++t) {
                 int32_t next = t + 1 < c ? m[t + 1] : n;
-                turns[size_t(t)] = scratch.before.prefix(next) - scratch.before.prefix(m[t] + 1);
+                const int32_t between = scratch.before.countBelow(next) - scratch.before.countBelow(m[t] + 1);
+                turns[size_t(t)] = between % (t + 1);  // a full turn of t + 1 members changes nothing
             }
             // Replay the queue backwards: at the end its front is place 0.
             std::vector<int32_t> &places = scratch.places;
@@ -138,18 +164,18 @@ void exchangeSortOrder(const int32_t *groups, int32_t n, bool bDescending, std::
             int32_t head = 0;
             for (int32_t t = c - 1; t >= 0; --t) {
                 int32_t size = t + 1;
-                int32_t headRank = freePlaces.prefix(head);
-                int32_t rank = (headRank - turns[size_t(t)] % size + size) % size;
+                int32_t rank = freePlaces.prefix(head) - turns[size_t(t)];
+                if (rank < 0) rank += size;
                 head = freePlaces.kth(rank);
                 // Member t was pushed just before the front of that moment.
-                int32_t place = freePlaces.kth((rank + size - 1) % size);
+                int32_t place = freePlaces.kth(rank > 0 ? rank - 1 : size - 1);
                 places[size_t(place)] = m[t];
                 freePlaces.add(place, -1);
             }
             for (int32_t p = 0; p < c; ++p) out[written++] = TJigOrder{g, places[size_t(p)]};
         }
         if (end < n)
-            for (int32_t t = 0; t < c; ++t) scratch.before.add(m[t], 1);
+            for (int32_t t = 0; t < c; ++t) scratch.before.add(m[t]);
         first = end;
     }
 }

@@ -79,14 +79,6 @@ void clearPlayState() {
 
 void layoutNewJigs() {
     int32_t n = jigCount();
-    for (int32_t i = 0; i < n; ++i) {
-        TJig &j = arJigs[size_t(i)];
-        j.group = i;
-        j.win = MW_SIDE0;
-        j.rot = rCurJigOpt.Rotate ? uint8_t(randomInt(4)) : 0;
-        j.selected = 0;
-        calcJigRotSize(i);
-    }
     scatterJigs(MW_SIDE0, rCurJigOpt.SpreadOut != 0);
     sortJigs(false);
     if (hasFrame(n)) {
@@ -367,6 +359,14 @@ void showJoinSparkle(int32_t me, int32_t q, int32_t n) {
 }
 
 }  // namespace
+
+POINT jigJoinOffset(int32_t me, int32_t q) {
+    const int32_t n = jigCount();
+    if (!isValidJig(me, n) || !isValidJig(q, n)) return POINT{0, 0};
+    const TJigBox &m = arJigs[size_t(me)].mask, &k = arJigs[size_t(q)].mask;
+    if (isFrameJig(me, n)) return POINT{m.x - k.x, m.y - k.y};
+    return expectedOffset(m, k, arJigs[size_t(me)].rot);
+}
 
 void dropAndJoinJigs() {
     int32_t n = jigCount();

@@ -49,11 +49,11 @@ int32_t jigCount();
 // Opening a game: the play state cleared, bJustPicked 1, iActiveJig -1, bSolved 0.
 void clearPlayState();
 
-// The first layout of a new game, after the builder and the piece images: for
-// every piece group i, window 0, rotation randomInt(4) when the game rotates
-// (else 0), not selected, its rotated size; then scatterJigs(0, SpreadOut) and
-// the drawing order; with a frame the frame piece is centred on the table in
-// rotation 0. The random draws come in exactly this order after the builder's.
+// The first layout of a new game on the table, after the cut gave every piece
+// its first state (builder/new_cut.h: own group, side 0, a random turn):
+// scatterJigs(0, SpreadOut), the drawing order, and with a frame the frame
+// piece centred on the table in rotation 0. The scatter's random draws follow
+// the cut's.
 void layoutNewJigs();
 
 // --- drawing
@@ -89,6 +89,9 @@ void dragJigs(int32_t x, int32_t y, OMyWin *target, bool bSelection);
 // After a drop: joins the dropped group with the neighbours that lie within
 // the tolerance of their true place, ends the carry, runs the solved check.
 void dropAndJoinJigs();
+// Where piece me lies relative to piece q (me's position minus q's) when the
+// two are joined, both in me's rotation.
+POINT jigJoinOffset(int32_t me, int32_t q);
 // Once per game: when all pieces form one group in rotation 0, centres the
 // picture on the table, plays the win sound and congratulates.
 void checkPuzzleSolved();

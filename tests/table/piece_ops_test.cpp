@@ -249,6 +249,8 @@ TEST_F(TableTest, TurnedNeighboursJoinInEveryRotation) {
         EXPECT_EQ(jig(0).group, jig(1).group);
         EXPECT_EQ(jig(1).x, joined.x);
         EXPECT_EQ(jig(1).y, joined.y);
+        EXPECT_EQ(jig(1).x - jig(0).x, jigJoinOffset(1, 0).x);
+        EXPECT_EQ(jig(1).y - jig(0).y, jigJoinOffset(1, 0).y);
     }
 }
 
@@ -352,6 +354,10 @@ TEST_F(TableTest, AScriptedGameJoinsEveryPieceAndEndsSolvedAndCentred) {
                 makeSyntheticGrid(TSyntheticGrid{.cols = 5, .rows = 4, .frame = frame, .rotate = rotate});
             rCurJigOpt.SpreadOut = 1;  // on a grid: no piece covers another
             seedRandom(77);
+            for (int32_t i = 0; i < n && rotate; ++i) {
+                jig(i).rot = uint8_t(isFrame(i, n) ? 0 : randomInt(4));
+                calcJigRotSize(i);
+            }
             layoutNewJigs();
             const int32_t pieces = frame ? n - 1 : n;
             // Turn every piece upright, then bring piece i next to the group
@@ -476,6 +482,37 @@ TEST_F(TableTest, CarryingIntoAPocketAndBack) {
     EXPECT_EQ(host.pocketCountUpdates, std::vector<int32_t>{3});
     activate(MW_SIDE0);
     EXPECT_EQ(jigAtPoint(300, 300), 1);
+}
+
+TEST_F(TableTest, ASideSwitchTakesPiecesCarriedFromASideOnly) {
+    makeSyntheticGrid(TSyntheticGrid{.cols = 4, .rows = 1});
+    joinGroups({0, 1});
+    jig(3).selected = 1;
+    for (uint8_t from : {uint8_t(MW_SIDE0), uint8_t(4)}) {
+        SCOPED_TRACE(int(from));
+        for (int32_t i = 0; i < 4; ++i) jig(i).win = from;
+        iActiveJig = 1;
+        bDragState = 1;
+        carryJigsToSide(MW_SIDE1);
+        const uint8_t want = from == MW_SIDE0 ? MW_SIDE1 : from;
+        EXPECT_EQ(jig(0).win, want);
+        EXPECT_EQ(jig(1).win, want);
+        EXPECT_EQ(jig(3).win, want) << "the selected piece goes with them";
+        EXPECT_EQ(jig(2).win, from);
+    }
+    bDragState = 0;
+    jig(1).win = MW_SIDE0;
+    carryJigsToSide(MW_SIDE1);
+    EXPECT_EQ(jig(1).win, MW_SIDE0) << "nothing is carried";
+    // Through the window set's side switch.
+    connectPieceOpsToWindows();
+    for (int32_t i = 0; i < 4; ++i) jig(i).win = MW_SIDE0;
+    bDragState = 1;
+    bRedrawLevel = 0;
+    switchSide(1);
+    EXPECT_EQ(jig(0).win, MW_SIDE1);
+    EXPECT_EQ(jig(2).win, MW_SIDE0);
+    EXPECT_EQ(bRedrawLevel, 1);
 }
 
 TEST_F(TableTest, MovingToTheOtherSide) {
@@ -617,18 +654,12 @@ TEST_F(TableTest, ScatterGridAndDrawOrder) {
     EXPECT_EQ(randomInt(1000), afterGrid) << "one draw per piece";
 }
 
-TEST_F(TableTest, NewGameLayoutDrawsTurnsThenTheScatter) {
+TEST_F(TableTest, NewGameLayoutScattersAndCentresTheFrame) {
     const int32_t n = makeSyntheticGrid(TSyntheticGrid{.cols = 3, .rows = 2, .frame = true, .rotate = true});
+    jig(n - 1).rot = 2;
     seedRandom(8);
     layoutNewJigs();
     seedRandom(8);
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t r = randomInt(4);
-        if (i < n - 1) {
-            EXPECT_EQ(jig(i).rot, r);
-        }
-        EXPECT_EQ(jig(i).group, i);
-    }
     for (int32_t i = 0; i < n - 1; ++i) {
         EXPECT_EQ(jig(i).x, randomInt(kTableW - 40) - 10);
         EXPECT_EQ(jig(i).y, randomInt(kTableH - 40) - 10);
@@ -636,6 +667,7 @@ TEST_F(TableTest, NewGameLayoutDrawsTurnsThenTheScatter) {
     EXPECT_EQ(jig(n - 1).rot, 0);
     EXPECT_EQ(jig(n - 1).x, (kTableW - rCurJigOpt.ImageW) / 2);
     EXPECT_EQ(jig(n - 1).y, (kTableH - rCurJigOpt.ImageH) / 2);
+    EXPECT_EQ(arJigOrder.size(), size_t(n));
 }
 
 // ---------------------------------------------------------------------------

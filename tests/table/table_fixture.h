@@ -173,6 +173,8 @@ protected:
         dropAndJoinJigs();
     }
 
+    static bool isFrame(int32_t i, int32_t n) { return rCurJigOpt.BorderStyle == 1 && i == n - 1; }
+
     static bool allInOneGroup() {
         for (int32_t k = 0; k < jigCount(); ++k)
             if (jig(k).group != jig(0).group) return false;

@@ -22,16 +22,14 @@
 // side 0, side 1, end); the first glyph's edge row is chosen so that the
 // legend's pixels are the ones the glyph has there anyway.
 //
-// The strip is written as a GIF with a four-entry grey palette, encoded with
-// the LZW coder below, and read back through the game's decoder to check it.
+// The strip is written as a GIF with a four-entry grey palette, encoded by
+// the tools' GIF writer, and read back through the game's decoder to check it.
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +37,7 @@
 #include "builder/knobs.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
+#include "tools/gif/gif_writer.h"
 
 namespace {
 
@@ -159,99 +158,6 @@ bool legendFits(const TGlyph &g, int32_t top) {
     return true;
 }
 
-// ---------------------------------------------------------------------------
-// GIF writing: LZW with variable code widths (2-bit pixels, codes up to 12
-// bits), least significant bit first, in sub-blocks of at most 255 bytes.
-
-std::vector<uint8_t> lzwEncode(const std::vector<uint8_t> &pixels, int32_t minCodeSize) {
-    const int32_t clear = 1 << minCodeSize, eoi = clear + 1, colours = 1 << minCodeSize;
-    std::vector<int32_t> dict(size_t(4096) * colours);
-    int32_t next = 0, codeSize = 0;
-    std::vector<uint8_t> out;
-    uint32_t acc = 0;
-    int32_t bits = 0;
-    auto put = [&](int32_t code) {
-        acc |= uint32_t(code) << bits;
-        bits += codeSize;
-        while (bits >= 8) {
-            out.push_back(uint8_t(acc & 0xFF));
-            acc >>= 8;
-            bits -= 8;
-        }
-    };
-    auto reset = [&] {
-        std::fill(dict.begin(), dict.end(), -1);
-        next = eoi + 1;
-        codeSize = minCodeSize + 1;
-    };
-    reset();
-    put(clear);
-    int32_t prefix = pixels.empty() ? 0 : pixels[0];
-    for (size_t i = 1; i < pixels.size(); ++i) {
-        const int32_t c = pixels[i];
-        int32_t &entry = dict[size_t(prefix) * colours + size_t(c)];
-        if (entry >= 0) {
-            prefix = entry;
-            continue;
-        }
-        put(prefix);
-        if (next < 4096) {
-            entry = next++;
-            if (next > (1 << codeSize) && codeSize < 12) ++codeSize;
-        } else {
-            put(clear);
-            reset();
-        }
-        prefix = c;
-    }
-    put(prefix);
-    put(eoi);
-    if (bits > 0) out.push_back(uint8_t(acc & 0xFF));
-    return out;
-}
-
-std::vector<uint8_t> encodeGif(const std::vector<uint8_t> &pixels, int32_t w, int32_t h) {
-    std::vector<uint8_t> g = {'G', 'I', 'F', '8', '9', 'a'};
-    auto u16 = [&](int32_t v) {
-        g.push_back(uint8_t(v & 0xFF));
-        g.push_back(uint8_t(v >> 8));
-    };
-    u16(w);
-    u16(h);
-    g.push_back(0xF1);  // global colour table of 4 entries, 8-bit colour resolution
-    g.push_back(0);     // background index
-    g.push_back(0);     // no aspect ratio
-    for (uint8_t grey : kGrey) g.insert(g.end(), {grey, grey, grey});
-    g.push_back(0x2C);
-    u16(0);
-    u16(0);
-    u16(w);
-    u16(h);
-    g.push_back(0);  // no local table, not interlaced
-    g.push_back(2);  // minimum code size
-    const std::vector<uint8_t> data = lzwEncode(pixels, 2);
-    for (size_t i = 0; i < data.size(); i += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - i);
-        g.push_back(uint8_t(n));
-        g.insert(g.end(), data.begin() + std::ptrdiff_t(i), data.begin() + std::ptrdiff_t(i + n));
-    }
-    g.push_back(0);
-    g.push_back(0x3B);
-    return g;
-}
-
-void writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        if (!f.flush()) fail("cannot write " + tmp);
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) fail("cannot replace " + path + ": " + ec.message());
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -304,7 +210,10 @@ int main(int argc, char **argv) {
     set(kGlyphKeyColumn, kGlyphKeyRow + 2, kSide1);
     set(kGlyphKeyColumn, kGlyphKeyRow + 3, kEnd);
 
-    writeFileReplacing(outPath, encodeGif(strip, kGlyphStripW, kGlyphStripH));
+    std::vector<TGifColor> palette;
+    for (uint8_t grey : kGrey) palette.push_back({grey, grey, grey});
+    if (std::string error; !writeFileReplacing(outPath, encodeGif(strip, kGlyphStripW, kGlyphStripH, palette), error))
+        fail(error);
 
     // Read it back as the game does and check what the builder measures.
     miKnobGlyphs = newImageFromFile(outPath, false);

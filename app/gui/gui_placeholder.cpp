@@ -1,1 +1,0 @@
-// The GUI library's sources live in the gui/ folders of each subsystem.

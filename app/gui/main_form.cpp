@@ -1,0 +1,495 @@
+#include "app/gui/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/app_state.h"
+#include "app/game_files.h"
+#include "app/gui/game_files_gui.h"
+#include "app/gui/about_box.h"
+#include "app/gui/app_delegate.h"
+#include "app/gui/play_host_gui.h"
+#include "builder/knobs.h"
+#include "builder/piece_images.h"
+#include "builder/pieces.h"
+#include "foundations/file_names.h"
+#include "foundations/gui/form_kit.h"
+#include "foundations/gui/gl_context.h"
+#include "foundations/gui/gl_textures.h"
+#include "foundations/gui/gui_utils.h"
+#include "foundations/gui/lang_gui.h"
+#include "foundations/lang.h"
+#include "foundations/log.h"
+#include "foundations/utils.h"
+#include "table/autosave_state.h"
+#include "table/mouse.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
+#include "table/gui/win_draw.h"
+#include "table/play_globals.h"
+#include "table/play_picture.h"
+#include "table/windows.h"
+#include "ui_main_window.h"
+
+MCMainForm *pMainForm = nullptr;
+MCMainWindow *pMainWindow = nullptr;
+MCMainView *pMainView = nullptr;
+uint8_t bWinResized = 0;
+QSoundEffect *iSoundSet = nullptr;
+QSoundEffect *iSoundWin = nullptr;
+
+namespace {
+
+// The images of the toolbar buttons by number.
+constexpr const char *kToolbarImages[kToolbarItemNum] = {
+    "tb_open.png",   "tb_save.png",         "tb_download.png",     "tb_bkg.png",
+    "tb_bkg_cur.png", "tb_thumb.png",       "tb_info.png",         "tb_side1.png",
+    "tb_side2.png",  "tb_pocket_empty.png", "tb_pocket_empty.png", "tb_pocket_empty.png",
+    "tb_pocket_empty.png", "tb_select.png", "tb_arrange.png",      "tb_glass.png",
+    "tb_weight.png", "tb_options.png",      "tb_help.png",
+};
+
+// A sound of the resource folder; null (and one line in the log) when its
+// file is missing.
+QSoundEffect *loadSound(const std::string &name)
+{
+    const std::string path = pFileNames->sResourcePath + "/" + name + ".wav";
+    if (!fileExists(path)) {
+        logLine("sound \"" + name + "\" not found: " + path);
+        return nullptr;
+    }
+    auto *s = new QSoundEffect;
+    s->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return s;
+}
+
+void freeSound(QSoundEffect *&s)
+{
+    delete s;
+    s = nullptr;
+}
+
+} // namespace
+
+void playSystemSound(QSoundEffect *sound)
+{
+    if (!sound)
+        return;
+    sound->stop();
+    sound->play();
+}
+
+void setMainWindowTitle(const std::string &title)
+{
+    if (pMainWindow)
+        pMainWindow->setWindowTitle(QString::fromStdString(title) + QStringLiteral("[*]"));
+}
+
+// ---------------------------------------------------------------------------
+
+MCMainWindow::MCMainWindow(MCMainForm *form) : form_(form) {}
+
+void MCMainWindow::closeUnasked()
+{
+    closingUnasked_ = true;
+    close();
+    closingUnasked_ = false;
+}
+
+void MCMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (closingUnasked_) {
+        event->accept();
+        return;
+    }
+    if (!form_->windowShouldClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (pAppDelegate)
+        pAppDelegate->lastWindowClosed();
+}
+
+void MCMainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    form_->windowDidResize();
+}
+
+void MCMainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const auto *e = static_cast<QWindowStateChangeEvent *>(event);
+    const bool was = e->oldState() & Qt::WindowMinimized;
+    const bool is = windowState() & Qt::WindowMinimized;
+    if (is && !was)
+        form_->windowDidMiniaturize();
+    else if (was && !is)
+        form_->windowDidDeminiaturize();
+}
+
+// ---------------------------------------------------------------------------
+
+MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
+{
+    MainWindow = new MCMainWindow(this);
+    ui->setupUi(MainWindow);
+    MainView = ui->MainView;
+    MainToolBar = ui->MainToolBar;
+    o_MainMenu = ui->o_MainMenu;
+    awakeFromNib();
+}
+
+MCMainForm::~MCMainForm()
+{
+    if (pMainForm == this) {
+        pMainForm = nullptr;
+        pMainWindow = nullptr;
+        pMainView = nullptr;
+    }
+    delete MainWindow;
+}
+
+void MCMainForm::redrawRect()
+{
+    if (MainView)
+        MainView->drawRect();
+}
+
+void MCMainForm::awakeFromNib()
+{
+    if (awoken_)
+        return;
+    awoken_ = true;
+    pMainForm = this;
+    pMainWindow = MainWindow;
+    pMainView = MainView;
+    // The window fills the screen's visible area.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        MainWindow->setGeometry(screen->availableGeometry());
+    QPalette pal = MainWindow->palette();
+    pal.setColor(QPalette::Window, colorFromRGB(0xC8C8C8));
+    MainWindow->setPalette(pal);
+}
+
+bool MCMainForm::waitForView()
+{
+    if (!MainWindow->isVisible())
+        MainWindow->show();
+    const double t0 = nowTime();
+    auto ready = [this] { return MainView->context() && MainView->context()->isValid(); };
+    while (!ready() && nowTime() - t0 < 5.0)
+        waitRunLoop(0.01);
+    if (!ready())
+        logLine("main view: no OpenGL context; the table cannot be drawn");
+    return ready();
+}
+
+void MCMainForm::publishMenuItems()
+{
+    const std::array<QAction *, kMainMenuItemNum> items = {
+        ui->o_MenuApp->menuAction(),
+        ui->o_MenuAppAbout,
+        ui->o_MenuAppOptions,
+        ui->o_MenuAppHide,
+        ui->o_MenuAppHideOthers,
+        ui->o_MenuAppShowAll,
+        ui->o_MenuAppQuit,
+        ui->o_MenuFile->menuAction(),
+        ui->o_MenuFileOpen,
+        ui->o_MenuFileOpenRecent->menuAction(),
+        ui->o_MenuFileLast0,
+        ui->o_MenuFileLast1,
+        ui->o_MenuFileLast2,
+        ui->o_MenuFileLast3,
+        ui->o_MenuFileSave,
+        ui->o_MenuFileSaveAs,
+        ui->o_MenuFileSaveSolvedImage,
+        ui->o_MenuFileDownload,
+        ui->o_MenuGame->menuAction(),
+        ui->o_MenuGameSide0,
+        ui->o_MenuGameSide1,
+        ui->o_MenuGameThumb,
+        ui->o_MenuGameBkgAll,
+        ui->o_MenuGameBkgCur,
+        ui->o_MenuGameInfo,
+        ui->o_MenuGameSelectAll,
+        ui->o_MenuGameArrangeJigs,
+        ui->o_MenuGameGatherLostJigs,
+        ui->o_MenuGameGlass,
+        ui->o_MenuGameWeight,
+        ui->o_MenuPockets->menuAction(),
+        ui->o_MenuPocketsPocket0,
+        ui->o_MenuPocketsPocket1,
+        ui->o_MenuPocketsPocket2,
+        ui->o_MenuPocketsPocket3,
+        ui->o_MenuPocketsTile,
+        ui->o_MenuPocketsCascade,
+        nullptr,
+        nullptr,
+        nullptr,
+        ui->o_MenuHelp->menuAction(),
+        ui->o_MenuHelpCont,
+        ui->o_MenuHelpQuick,
+        ui->o_MenuHelpSiteHome,
+        ui->o_MenuHelpGameHome,
+        ui->o_MenuHelpReport,
+        ui->o_MenuHelpCredits,
+    };
+    for (int i = 0; i < kMainMenuItemNum; ++i)
+        arMainMenuItems[i] = items[i];
+    // Tags: the recent files and the pockets by position.
+    for (int k = 0; k < 4; ++k) {
+        arMainMenuItems[10 + k]->setData(k);
+        arMainMenuItems[31 + k]->setData(k);
+        // The recent-file items show only once the list has that many entries.
+        arMainMenuItems[10 + k]->setVisible(false);
+    }
+
+    const std::array<QMenu *, kMainMenuNum> menus = {ui->o_MenuApp, ui->o_MenuFile, ui->o_MenuGame,
+                                                     ui->o_MenuPockets, ui->o_MenuHelp};
+    for (int i = 0; i < kMainMenuNum; ++i)
+        arMainMenus[i] = menus[i];
+
+    const std::array<QAction *, kToolbarItemNum> buttons = {
+        ui->TB_BUT_OPEN,    ui->TB_BUT_SAVE,    ui->TB_BUT_DOWNLOAD, ui->TB_BUT_BKG_ALL, ui->TB_BUT_BKG_CUR,
+        ui->TB_BUT_THUMB,   ui->TB_BUT_INFO,    ui->TB_BUT_SIDE0,    ui->TB_BUT_SIDE1,   ui->TB_BUT_POCKET0,
+        ui->TB_BUT_POCKET1, ui->TB_BUT_POCKET2, ui->TB_BUT_POCKET3,  ui->TB_BUT_SELECT,  ui->TB_BUT_ARRANGE,
+        ui->TB_BUT_GLASS,   ui->TB_BUT_WEIGHT,  ui->TB_BUT_OPTIONS,  ui->TB_BUT_HELP,
+    };
+    for (int n = 0; n < kToolbarItemNum; ++n) {
+        QAction *b = buttons[n];
+        b->setData(n);
+        b->setText(QString::number(n));
+        const QPixmap pix = appImageNamed(kToolbarImages[n]);
+        if (!pix.isNull())
+            b->setIcon(QIcon(pix));
+        arToolbarItems[n] = b;
+    }
+}
+
+void MCMainForm::connectCommands()
+{
+    // Every command starts disabled; those that can run are connected and
+    // enabled here.
+    for (QAction *a : MainWindow->findChildren<QAction *>())
+        if (!a->menu())
+            a->setEnabled(false);
+    for (const QPointer<QAction> &a : arToolbarItems)
+        if (a)
+            a->setEnabled(false);
+    auto command = [this](QAction *a, void (MCMainForm::*method)()) {
+        connect(a, &QAction::triggered, this, method);
+        a->setEnabled(true);
+    };
+    command(ui->o_MenuAppAbout, &MCMainForm::MenuAppAbout);
+    command(ui->o_MenuAppHide, &MCMainForm::MenuAppHide);
+    command(ui->o_MenuHelpCredits, &MCMainForm::MenuHelpCredits);
+    connect(ui->o_MenuAppQuit, &QAction::triggered, this, [] { terminateApplication(); });
+    ui->o_MenuAppQuit->setEnabled(true);
+}
+
+void MCMainForm::initForm()
+{
+    if (initialised_)
+        return;
+    initialised_ = true;
+
+    setMainWindowTitle(" ");
+    publishMenuItems();
+    connectCommands();
+    setupToolbar();
+
+    pFileNames = new OFileNames();
+    pAutosave = new OAutosaveP();
+    pLang = new OLangP(*pFileNames);
+    installGameFilesHost();
+
+    mdInfoText = infoTextAttrs();
+    mdCaptionText = captionTextAttrs();
+
+    // Textures and frame buffers are made in the view's context.
+    MainView->makeCurrentContext();
+    GLCurrent gl;
+
+    initWinDrawing();
+    initWinSkin();
+    miKnobGlyphs = newImageFromFile(pFileNames->sResourcePath + "/" + kKnobGlyphFile, false);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        iScreenW = screen->geometry().width();
+        iScreenH = screen->geometry().height();
+    }
+
+    createSceneBuffers();
+
+    bRedrawLevel = 1;
+    createPlayWins();
+    rWinHooks.setMenuItemState = [](int32_t item, bool on) {
+        if (item < 0 || item >= kMainMenuItemNum || !arMainMenuItems[item])
+            return;
+        arMainMenuItems[item]->setCheckable(true);
+        arMainMenuItems[item]->setChecked(on);
+    };
+    rWinHooks.setToolbarItemImage = [](int32_t button, const std::string &image) {
+        if (button < 0 || button >= kToolbarItemNum || !arToolbarItems[button])
+            return;
+        const QPixmap pix = appImageNamed(image);
+        if (!pix.isNull())
+            arToolbarItems[button]->setIcon(QIcon(pix));
+    };
+    pDragWin->clear();
+    installPlayHost();
+    switchSide(0);
+
+    iSoundSet = loadSound("set");
+    iSoundWin = loadSound("win");
+
+    pAutosave->bNeedSave = false;
+    pAutosave->bNeedAutoSave = false;
+    autosaveTimer_ = new QTimer;
+    autosaveTimer_->setInterval(5000);
+    connect(autosaveTimer_, &QTimer::timeout, this, &MCMainForm::AutoSaveTimer);
+    pAutosave->Timer = std::shared_ptr<void>(autosaveTimer_, [](void *p) { delete static_cast<QTimer *>(p); });
+    autosaveTimer_->start();
+}
+
+void MCMainForm::releaseForm()
+{
+    if (!initialised_)
+        return;
+    initialised_ = false;
+
+    if (pAutosave)
+        pAutosave->Timer.reset();
+    autosaveTimer_ = nullptr;
+
+    GLCurrent gl;
+    freeJigs();
+    miSrcPicture.reset();
+    miPicture.reset();
+    miPieceMap.reset();
+    miNewPieceMap.reset();
+    miThumb.reset();
+    miKnobGlyphs.reset();
+    miWinSkin.reset();
+    miPreview.reset();
+    nsiThumb = QImage();
+    sJigText.clear();
+    freeSceneBuffers();
+    pDragWin->clear();
+    removePlayHost();
+    rWinHooks.setMenuItemState = nullptr;
+    rWinHooks.setToolbarItemImage = nullptr;
+    freePlayWins();
+
+    setGameFilesHost(nullptr);
+    delete pFileNames;
+    pFileNames = nullptr;
+    delete pAutosave;
+    pAutosave = nullptr;
+    delete pLang;
+    pLang = nullptr;
+    mdCaptionText = TTextAttrs{};
+    mdInfoText = TTextAttrs{};
+
+    freeSound(iSoundSet);
+    freeSound(iSoundWin);
+
+    for (auto &a : arMainMenuItems)
+        a = nullptr;
+    for (auto &a : arToolbarItems)
+        a = nullptr;
+    for (auto &m : arMainMenus)
+        m = nullptr;
+
+    // The window, its view and the view's context go with the form.
+    MainWindow->hide();
+    pMainView = nullptr;
+    pMainWindow = nullptr;
+    pMainForm = nullptr;
+    deleteLater();
+}
+
+void MCMainForm::MenuAppAbout()
+{
+    showAboutBox();
+}
+
+void MCMainForm::MenuAppHide()
+{
+    MainWindow->showMinimized();
+}
+
+void MCMainForm::MenuHelpCredits()
+{
+    showCreditsBox();
+}
+
+void MCMainForm::setupToolbar()
+{
+    MainToolBar->setMovable(false);
+    MainToolBar->setFloatable(false);
+    MainToolBar->toggleViewAction()->setEnabled(false);
+}
+
+bool MCMainForm::windowShouldClose()
+{
+    // Not while the start-up runs or after the shutdown.
+    if (pAppDelegate && !pAppDelegate->canTerminate())
+        return false;
+    bBusy = 1;
+    // The save question has nothing to ask until a game can be opened.
+    const int r = 1;
+    if (r == 1 && pAutosave)
+        pAutosave->bNeedSave = false;
+    bBusy = 0;
+    return r == 1;
+}
+
+void MCMainForm::windowDidUpdate()
+{
+    if (bWinResized) {
+        bRedrawLevel = 1;
+        bWinResized = 0;
+    }
+}
+
+void MCMainForm::windowDidResize()
+{
+    bWinResized = 1;
+    // The next window update turns it into a redraw.
+    QMetaObject::invokeMethod(this, &MCMainForm::windowDidUpdate, Qt::QueuedConnection);
+}
+
+void MCMainForm::windowDidMiniaturize() {}
+
+void MCMainForm::windowDidDeminiaturize()
+{
+    bRedrawLevel = 1;
+}
+
+void MCMainForm::AutoSaveTimer()
+{
+    // Qt's timers also fire inside modal runs and while a menu is open; the
+    // autosave waits until they are over.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    const double now = nowTime();
+    if (!isAutosaveDue(now))
+        return;
+    pAutosave->dtStart = now;
+    saveSolveFile(pFileNames->sAutoSaved, true);
+}

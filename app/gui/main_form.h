@@ -1,0 +1,116 @@
+// The main window controller: the main window, its play view, menu bar and
+// toolbar from the interface file (main_window.ui), the life cycle of the
+// long-lived objects of the play table (initForm, releaseForm), the
+// immediate redraw, the window's delegate and the autosave timer.
+#pragma once
+
+#include <QMainWindow>
+#include <QObject>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QMenuBar;
+class QSoundEffect;
+class QTimer;
+class QToolBar;
+class MCMainForm;
+class MCMainView;
+namespace Ui {
+class MainWindow;
+}
+
+// The main window: hands its close, resize and minimise notices to the
+// main form's delegate methods.
+class MCMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MCMainWindow(MCMainForm *form);
+    // Closes without asking (the shutdown has already asked).
+    void closeUnasked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    MCMainForm *form_;
+    bool closingUnasked_ = false;
+};
+
+class MCMainForm : public QObject {
+    Q_OBJECT
+public:
+    // Loads the interface file: the main window with its view, menu bar and
+    // toolbar; then awakeFromNib.
+    MCMainForm();
+    ~MCMainForm() override;
+
+    // Outlets. The menu items are published by number (arMainMenuItems).
+    MCMainWindow *MainWindow = nullptr;
+    MCMainView *MainView = nullptr;
+    QToolBar *MainToolBar = nullptr;
+    QMenuBar *o_MainMenu = nullptr;
+
+    // Draws the main view at once, outside its frame timer.
+    void redrawRect();
+    // Sets the globals and the window's frame and colour; runs once.
+    void awakeFromNib();
+    // Shows the main window and waits (serving no input) until the view has
+    // its drawing context, at most a few seconds; false when it got none.
+    bool waitForView();
+    // Makes the long-lived objects; once, by the start-up.
+    void initForm();
+    // Frees them and lets go of the window; once, by the shutdown.
+    void releaseForm();
+
+    // Menu commands.
+    void MenuAppAbout();
+    void MenuAppHide();
+    void MenuHelpCredits();
+
+    // The toolbar stays as the interface file lays it out.
+    void setupToolbar();
+
+    // Window delegate.
+    bool windowShouldClose();
+    void windowDidUpdate();
+    void windowDidResize();
+    void windowDidMiniaturize();
+    void windowDidDeminiaturize();
+
+    // Every 5 seconds: the autosave when one is due and no modal dialog,
+    // popup or menu is up.
+    void AutoSaveTimer();
+
+    // The autosave timer while the form is initialised, else null.
+    QTimer *autosaveTimer() const { return autosaveTimer_; }
+
+private:
+    void publishMenuItems();
+    void connectCommands();
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    QTimer *autosaveTimer_ = nullptr;
+    bool awoken_ = false;
+    bool initialised_ = false;
+};
+
+extern MCMainForm *pMainForm;
+extern MCMainWindow *pMainWindow;
+extern MCMainView *pMainView;
+
+// Set by the window's resize, turned into a redraw on the next window update.
+extern uint8_t bWinResized;
+
+// The join and win sounds of the resources "set" and "win" (.wav); null when
+// the file is missing (then nothing plays).
+extern QSoundEffect *iSoundSet;
+extern QSoundEffect *iSoundWin;
+// Plays a sound from its start; nothing for null.
+void playSystemSound(QSoundEffect *sound);
+
+// The main window's title: the text, with the mark that shows unsaved changes.
+void setMainWindowTitle(const std::string &title);

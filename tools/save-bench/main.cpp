@@ -1,0 +1,88 @@
+// Times the saved-game writer and reader on a 3999-piece game with a
+// 2560 x 1440 play picture: a full save (the first one encodes the picture
+// and the piece map, later ones write the kept blocks again), the in-place
+// save of the state part, and a load with the piece images cut again.
+// Each figure is the median of several runs. The files go to a private data
+// folder under FOLDER (default: the system's temporary folder).
+//
+//   tolva-save-bench [FOLDER]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/game_files.h"
+#include "builder/piece_images.h"
+#include "foundations/utils.h"
+#include "tests/support/test_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <class F>
+double timeMs(F &&f) {
+    const double t0 = nowTime();
+    if (!f()) {
+        std::fprintf(stderr, "tolva-save-bench: a save or load failed\n");
+        std::exit(1);
+    }
+    return (nowTime() - t0) * 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
+    const fs::path home = base / ("tolva-save-bench-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    OFileNames names(TOLVA_SOURCE_RESOURCES);
+    pFileNames = &names;
+    createPlayWins();
+    bEmbossStyle = 1;
+
+    TTestGameSpec spec;
+    spec.W = 2560;
+    spec.H = 1440;
+    spec.cols = 93;
+    spec.rows = 43;
+    makeTestGame(spec);
+    std::printf("game: %d pieces, picture %d x %d\n", rCurJigOpt.TotalTileNum, rCurJigOpt.ImageW,
+                rCurJigOpt.ImageH);
+    const std::string path = names.sJigsPath + "/bench.svm";
+    constexpr int kRuns = 7;
+
+    // Autosaves write no second file, so each full save is one file.
+    const double cold = timeMs([&] { return saveSolveFile(names.sJigsPath + "/first.svm", true); });
+    std::vector<double> full, inPlace, load;
+    for (int i = 0; i < kRuns; ++i) {
+        deleteFile(path);
+        full.push_back(timeMs([&] { return saveSolveFile(path, true); }));
+    }
+    for (int i = 0; i < kRuns; ++i) {
+        arJigs[size_t(i)].x += 1;
+        inPlace.push_back(timeMs([&] { return saveSolveFile(path, true); }));
+    }
+    for (int i = 0; i < kRuns; ++i)
+        load.push_back(timeMs([&] { return readSolveHeader(path, false) && loadSolveBody(path); }));
+
+    std::printf("file: %d bytes\n", fileSize(path));
+    std::printf("first full save (encodes picture and piece map): %.1f ms\n", cold);
+    std::printf("full save: %.1f ms\n", median(full));
+    std::printf("in-place save: %.1f ms\n", median(inPlace));
+    std::printf("load: %.1f ms\n", median(load));
+
+    freePlayWins();
+    pFileNames = nullptr;
+    fs::remove_all(home);
+    return 0;
+}
