@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/game_state.h"
 #include "foundations/file_names.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
@@ -23,9 +24,6 @@ const int32_t GammaHueTable[6][6] = {
 };
 
 namespace {
-
-std::array<int32_t, kBkgWinCount> arBkgWinValues = {kBkgPicGrey, kBkgPicGrey, kBkgPicGrey,
-                                                    kBkgPicGrey, kBkgPicGrey, kBkgPicGrey};
 
 std::string resourceFolder() { return pFileNames ? pFileNames->sResourcePath : resourceFolderPath(); }
 
@@ -57,12 +55,15 @@ OMyImagePtr readBkgPicture(int32_t code)
 
 bool isBkgPicCode(int32_t v) { return v >= kBkgPicFirst && v < kBkgPicFirst + kBkgPicCount; }
 
-int32_t bkgWinValue(int32_t i) { return i >= 0 && i < kBkgWinCount ? arBkgWinValues[size_t(i)] : kBkgPicGrey; }
+int32_t bkgWinValue(int32_t i)
+{
+    return i >= 0 && i < kBkgWinCount ? int32_t(rBkgColors.Win[i]) : kBkgPicGrey;
+}
 
 void setBkgWinValue(int32_t i, int32_t v)
 {
     if (i >= 0 && i < kBkgWinCount)
-        arBkgWinValues[size_t(i)] = v;
+        rBkgColors.Win[i] = uint32_t(v);
 }
 
 bool loadBkgPicture(int32_t code)

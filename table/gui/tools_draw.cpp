@@ -6,9 +6,12 @@
 #include "foundations/gui/gl_error.h"
 #include "foundations/gui/lang_gui.h"
 #include "table/glass.h"
+#include "table/gui/scene.h"
 #include "table/play_globals.h"
 #include "table/pockets.h"
+#include "table/sparkle.h"
 #include "table/tools_ui.h"
+#include "table/weight.h"
 
 RENDER_BUF rGlassFB{0, 0, 0, 0, 0};
 
@@ -138,4 +141,31 @@ void installToolsUi()
     rToolsUiHooks.setMenuItemTitle = [](int32_t item, const std::string &key) { setMenuItemTitle(item, key); };
     rToolsUiHooks.setToolbarItemTip = [](int32_t button, const std::string &key) { setToolbarItemTip(button, key); };
     rToolsUiHooks.uploadDroppingBitmap = [](OMyImage &image) { createTextureRect(image, true); };
+}
+
+void initToolsDrawing()
+{
+    initSelectRectImage();
+    installToolsUi();
+    rSceneTools.drawSelectRect = drawSelectRect;
+    rSceneTools.drawWeight = [] {
+        if (pWeight)
+            pWeight->draw();
+    };
+    rSceneTools.updateStar = [] {
+        if (pStar)
+            pStar->update();
+    };
+    rSceneTools.drawStar = [] {
+        if (pStar)
+            pStar->draw();
+    };
+    rSceneTools.drawGlass = [] { drawGlass(rMoveFB); };
+}
+
+void freeToolsDrawing()
+{
+    rSceneTools = TSceneTools{};
+    rToolsUiHooks = TToolsUiHooks{};
+    freeGlassBuffer();
 }

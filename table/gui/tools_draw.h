@@ -32,3 +32,11 @@ void drawSelectRect();
 // Points rToolsUiHooks at the menus and toolbar (retitling by number) and at
 // the GL layer (textures that drop their pixels).
 void installToolsUi();
+
+// With the view's context current, after createPlayTools: the selection
+// image, the tools' UI hooks, and the scene's tool passes (the rubber band,
+// the weight, the sparkle's steps and frames, the glass over the shown
+// scene rMoveFB).
+void initToolsDrawing();
+// Frees the lens buffer and empties the scene's tool passes and the UI hooks.
+void freeToolsDrawing();

@@ -61,6 +61,7 @@ protected:
                                {"Pocket_Jigs_M", "(%d groups)"}});
         pLang = &lang;
         connectPocketsToWindows();
+        for (int32_t i = 0; i < kBkgWinCount; ++i) setBkgWinValue(i, kBkgPicGrey);
         rWinHooks.setMenuItemState = [this](int32_t item, bool on) { menuState[item] = on; };
         rWinHooks.setToolbarItemImage = [this](int32_t item, const std::string &name) { toolbarImage[item] = name; };
         rToolsUiHooks.setMenuItemTitle = [this](int32_t item, const std::string &key) { menuTitle[item] = key; };
