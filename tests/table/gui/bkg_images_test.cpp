@@ -71,4 +71,21 @@ TEST_F(BkgImages, APictureBecomesATextureAndComesBackAfterALostContext) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(BkgImages, ShippedPicturesFitATableOfTheirSizeAsTheyAre) {
+    for (int32_t code = kBkgPicFirst; code < kBkgPicFirst + kBkgPicCount; ++code) {
+        const std::string name = arBkgPicNames[size_t(code - kBkgPicFirst)];
+        OMyImage file;
+        ASSERT_TRUE(file.createFromFile(names.sResourcePath + "/" + name + "-1600.jpg", true)) << name;
+        ASSERT_EQ(file.W, kBkgPicW) << name;
+        ASSERT_EQ(file.H, kBkgPicH) << name;
+        iTableW = kBkgPicW;
+        iTableH = kBkgPicH;
+        ASSERT_TRUE(loadBkgPicture(code)) << name;
+        ASSERT_EQ(miBkgPicture->W, kBkgPicW);
+        for (const auto &[x, y] : {std::pair{0, 0}, {1599, 1199}, {800, 600}, {123, 987}})
+            EXPECT_EQ(getPixelRGB(*miBkgPicture, x, y), getPixelRGB(file, x, y)) << name << " " << x << "," << y;
+    }
+    EXPECT_TRUE(log.empty());
+}
+
 } // namespace
