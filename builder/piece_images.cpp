@@ -167,6 +167,9 @@ bool buildPieceImages(bool bCreate) {
     for (int32_t i = 0; i < n; i++)
         if (!fitsPicture(arJigs[i].mask)) return fail();
     if (bCreate || int32_t(arJigImages.size()) != n) arJigImages.assign(size_t(n), nullptr);
+    // An image that a recut replaces is let go here, after the workers: its
+    // destruction deletes its texture, which only this thread may do.
+    const std::vector<OMyImagePtr> replaced = arJigImages;
 
     // The largest image first, so that the frame piece does not end the run alone.
     std::vector<int32_t> order(static_cast<size_t>(n));

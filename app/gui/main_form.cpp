@@ -371,9 +371,9 @@ void MCMainForm::releaseForm()
     miKnobGlyphs.reset();
     miWinSkin.reset();
     miPreview.reset();
+    freeSceneBuffers();
     nsiThumb = QImage();
     sJigText.clear();
-    freeSceneBuffers();
     freeToolsDrawing();
     freePlayTools();
     pDragWin->clear();
@@ -403,6 +403,7 @@ void MCMainForm::releaseForm()
         m = nullptr;
 
     // The window, its view and the view's context go with the form.
+    MainView->stopFrameTimer();
     MainWindow->hide();
     pMainView = nullptr;
     pMainWindow = nullptr;

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QOpenGLFunctions_2_1>
 #include <QScreen>
+#include <QWindow>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -240,6 +241,9 @@ void MCMainView::showEvent(QShowEvent *e)
     if (!p_bShown) {
         p_bShown = true;
         setFocus(Qt::OtherFocusReason);
+        // Another screen may have another pixel ratio: the scene is shown anew.
+        if (QWindow *w = window()->windowHandle())
+            connect(w, &QWindow::screenChanged, this, [this] { contextChanged(); });
     }
     contextChanged();
 }

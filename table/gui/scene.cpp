@@ -162,7 +162,7 @@ void drawSceneBuf(const RENDER_BUF &buf)
 
 void renderScene(RENDER_BUF &buf, int32_t mode)
 {
-    if (buf.fbo == 0)
+    if (buf.fbo == 0 || iViewW <= 0 || iViewH <= 0)
         return;
     GLCurrent gl;
     if (!gl)

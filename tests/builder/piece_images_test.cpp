@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/jig_options.h"
@@ -225,6 +227,28 @@ TEST_F(PieceImages, RecutWithANewStyleEqualsAFreshCut) {
     for (const auto &img : arJigImages) recut.push_back(img->Bitmap);
     ASSERT_TRUE(buildPieceImages(true));
     for (size_t i = 0; i < arJigImages.size(); i++) EXPECT_EQ(arJigImages[i]->Bitmap, recut[i]) << i;
+}
+
+// Images replaced by a recut go away on the calling thread: their textures
+// are deleted through the GL layer, which only that thread may call.
+TEST_F(PieceImages, ARecutReleasesReplacedImagesOnTheCallingThread) {
+    static std::mutex guard;
+    static std::vector<std::thread::id> deletedOn;
+    deletedOn.clear();
+    makePuzzle(200, 150, 8, 6, false, true);
+    setPieceImageUploader([](int32_t i, OMyImage &img) { img.Texture = uint32_t(i + 1); });
+    const TImageTextureDeleter before = imageTextureDeleter();
+    setImageTextureDeleter([](uint32_t) {
+        const std::lock_guard<std::mutex> lock(guard);
+        deletedOn.push_back(std::this_thread::get_id());
+    });
+    ASSERT_TRUE(buildPieceImages(true));
+    rCurJigOpt.Rotate = 0;  // every image changes its size
+    const bool ok = buildPieceImages(false);
+    setImageTextureDeleter(before);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(deletedOn.size(), size_t(rCurJigOpt.TotalTileNum));
+    for (const std::thread::id &id : deletedOn) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST_F(PieceImages, OneThreadCutsTheSameBytes) {

@@ -96,16 +96,11 @@ bool writePng(const OMyImage &img, const std::string &path) {
         std::fprintf(stderr, "tolva-cut: cannot encode %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    const std::string tmp = path + ".part";
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    ok = ok && replaceMoveFile(path, tmp);
-    if (!ok) {
+    if (!writeFileReplacing(path, bytes)) {
         std::fprintf(stderr, "tolva-cut: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        std::remove(tmp.c_str());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 // The piece map without its alpha byte, which carries no meaning.

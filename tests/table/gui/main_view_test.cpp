@@ -30,6 +30,7 @@
 #include "table/view_state.h"
 #include "table/win_skin.h"
 #include "table/windows.h"
+#include "tests/table/gui/view_fixture.h"
 
 namespace {
 
@@ -59,61 +60,9 @@ QRgb picturePixel(int x, int y)
     return qRgb(p[0], p[1], p[2]);
 }
 
-void waitUntil(const std::function<bool()> &ready, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ready() && t.elapsed() < ms)
-        QTest::qWait(5);
-}
-
-std::unique_ptr<MCMainView> makeView(QWidget *parent = nullptr)
-{
-    auto v = std::make_unique<MCMainView>(parent);
-    v->stopFrameTimer();
-    v->resize(kViewW, kViewH);
-    v->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(v.get()));
-    waitUntil([&] { return v->context() != nullptr; });
-    return v;
-}
-
-class MainView : public ::testing::Test {
+class MainView : public PlayViewTest {
 protected:
-    std::unique_ptr<OFileNames> names;
-    std::unique_ptr<MCMainView> view;
-
-    void SetUp() override
-    {
-        names = std::make_unique<OFileNames>(TOLVA_SOURCE_RESOURCES);
-        pFileNames = names.get();
-        view = makeView();
-        ASSERT_TRUE(view->context());
-        initWinDrawing();
-        initWinSkin();
-        createPlayWins();
-        switchSide(0);
-    }
-
-    void TearDown() override
-    {
-        bAppStarted = 0;
-        bRedrawLevel = kRedrawNone;
-        clearPlayState();
-        freeJigs();
-        miPicture.reset();
-        freePlayWins();
-        pActiveWin = nullptr;
-        view.reset();
-        setPlayHost(nullptr);
-        setPieceImageUploader(nullptr);
-        setWinPainter(nullptr);
-        rWinHooks = TWinSetHooks{};
-        rMouseHandlers = defaultMouseHandlers();
-        pFileNames = nullptr;
-        names.reset();
-        rCurJigOpt = TJigOpt{};
-    }
+    void SetUp() override { setUpView(kViewW, kViewH); }
 
     // A cut of the picture with its pieces in their solved places on side 0,
     // each in a group of its own, the game open and started.
