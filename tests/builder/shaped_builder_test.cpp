@@ -375,6 +375,26 @@ TEST_F(ShapedBuilder, FailedAttemptsAreRepeatedAndTheThirdFailureIsReported) {
     }
 }
 
+TEST_F(ShapedBuilder, AFailedTessellationIsReportedWithoutAMap) {
+    // One row of three cells in a picture 5 pixels high: the seeds lie on
+    // three rows of pixels and give no cells.
+    rCurJigOpt = TJigOpt{};
+    rCurJigOpt.ImageW = 15;
+    rCurJigOpt.ImageH = 5;
+    rCurJigOpt.TileS = 5;
+    rCurJigOpt.TilePX = 3;
+    rCurJigOpt.TilePY = 1;
+    rCurJigOpt.TileNum = rCurJigOpt.TotalTileNum = 3;
+    allocJigs(4);
+    MessageRecorder messages;
+    EXPECT_EQ(build(1), TShapedBuildResult::TessellationFailed);
+    ASSERT_GE(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages.back(), "MS_PaintError");
+    EXPECT_FALSE(miPieceMap);
+    EXPECT_FALSE(miNewPieceMap);
+    EXPECT_TRUE(arTiles.empty());
+}
+
 TEST_F(ShapedBuilder, RefusesOptionsItCannotCutWithoutDrawing) {
     struct Case {
         int32_t style;
