@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/jig_options.h"
@@ -236,7 +237,13 @@ bool buildPieceImages(bool bCreate) {
         cutPiece(i, *picture, *map, *img);
         if (style != 0) embossPieceImage(*img, style);
     };
-    parallelFor(n, cutOne);
+    // Memory running out in a worker fails the cut like an image that could
+    // not be had.
+    try {
+        parallelFor(n, cutOne);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
     if (!ok) return fail();
     if (gUploader)
         for (int32_t i = 0; i < n; i++) gUploader(i, *arJigImages[i]);
