@@ -386,9 +386,9 @@ void MCMainForm::releaseForm()
     miKnobGlyphs.reset();
     miWinSkin.reset();
     miPreview.reset();
+    freeSceneBuffers();
     nsiThumb = QImage();
     sJigText.clear();
-    freeSceneBuffers();
     pDragWin->clear();
     removePlayHost();
     rWinHooks.setMenuItemState = nullptr;
@@ -416,6 +416,7 @@ void MCMainForm::releaseForm()
         m = nullptr;
 
     // The window, its view and the view's context go with the form.
+    MainView->stopFrameTimer();
     MainWindow->hide();
     pMainView = nullptr;
     pMainWindow = nullptr;
