@@ -2,6 +2,7 @@
 
 #include "foundations/gui/gl_textures.h"
 #include "foundations/gui/image_qt.h"
+#include "table/weight.h"
 
 QImage nsiThumb;
 
@@ -11,6 +12,14 @@ void MCGameFilesHost::uploadPicture(OMyImage &picture) {
 }
 
 void MCGameFilesHost::thumbChanged() { nsiThumb = miThumb ? copyNSImage(*miThumb) : QImage(); }
+
+int32_t MCGameFilesHost::weightJig() { return pWeight ? pWeight->iJig : -1; }
+
+void MCGameFilesHost::setWeightJig(int32_t jig) {
+    if (!pWeight) return;
+    pWeight->setIJig(jig);
+    pWeight->updateButton();
+}
 
 void installGameFilesHost() {
     static MCGameFilesHost host;

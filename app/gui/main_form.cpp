@@ -34,9 +34,12 @@
 #include "table/mouse.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
+#include "table/gui/sounds.h"
+#include "table/gui/tools_draw.h"
 #include "table/gui/win_draw.h"
 #include "table/play_globals.h"
 #include "table/play_picture.h"
+#include "table/play_tools.h"
 #include "table/windows.h"
 #include "ui_main_window.h"
 
@@ -59,34 +62,13 @@ constexpr const char *kToolbarImages[kToolbarItemNum] = {
 };
 
 // A sound of the resource folder; null (and one line in the log) when its
-// file is missing.
+// file is missing or unusable.
 QSoundEffect *loadSound(const std::string &name)
 {
-    const std::string path = pFileNames->sResourcePath + "/" + name + ".wav";
-    if (!fileExists(path)) {
-        logLine("sound \"" + name + "\" not found: " + path);
-        return nullptr;
-    }
-    auto *s = new QSoundEffect;
-    s->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    return s;
-}
-
-void freeSound(QSoundEffect *&s)
-{
-    delete s;
-    s = nullptr;
+    return createSystemSound(pFileNames->sResourcePath + "/" + name + ".wav");
 }
 
 } // namespace
-
-void playSystemSound(QSoundEffect *sound)
-{
-    if (!sound)
-        return;
-    sound->stop();
-    sound->play();
-}
 
 void setMainWindowTitle(const std::string &title)
 {
@@ -327,6 +309,8 @@ void MCMainForm::initForm()
     initWinDrawing();
     initWinSkin();
     miKnobGlyphs = newImageFromFile(pFileNames->sResourcePath + "/" + kKnobGlyphFile, false);
+    createPlayTools();
+    initToolsDrawing();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         iScreenW = screen->geometry().width();
@@ -351,6 +335,7 @@ void MCMainForm::initForm()
             arToolbarItems[button]->setIcon(QIcon(pix));
     };
     pDragWin->clear();
+    createGlass();
     installPlayHost();
     switchSide(0);
 
@@ -389,6 +374,8 @@ void MCMainForm::releaseForm()
     freeSceneBuffers();
     nsiThumb = QImage();
     sJigText.clear();
+    freeToolsDrawing();
+    freePlayTools();
     pDragWin->clear();
     removePlayHost();
     rWinHooks.setMenuItemState = nullptr;
@@ -405,8 +392,8 @@ void MCMainForm::releaseForm()
     mdCaptionText = TTextAttrs{};
     mdInfoText = TTextAttrs{};
 
-    freeSound(iSoundSet);
-    freeSound(iSoundWin);
+    disposeSystemSound(iSoundSet);
+    disposeSystemSound(iSoundWin);
 
     for (auto &a : arMainMenuItems)
         a = nullptr;

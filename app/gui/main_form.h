@@ -109,8 +109,6 @@ extern uint8_t bWinResized;
 // the file is missing (then nothing plays).
 extern QSoundEffect *iSoundSet;
 extern QSoundEffect *iSoundWin;
-// Plays a sound from its start; nothing for null.
-void playSystemSound(QSoundEffect *sound);
 
 // The main window's title: the text, with the mark that shows unsaved changes.
 void setMainWindowTitle(const std::string &title);

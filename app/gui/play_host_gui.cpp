@@ -1,6 +1,7 @@
 #include "app/gui/play_host_gui.h"
 
 #include "app/gui/main_form.h"
+#include "table/gui/sounds.h"
 
 namespace {
 MCPlayHost gHost;
