@@ -479,7 +479,7 @@ TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
     // A cut that fails leaves no half game behind.
     writeBytesTo(a, smallJigsaw());
     ASSERT_TRUE(readJigHeader(a, false));
-    rOpenJigOpt.ShapeStyle = 0;  // a shaped style the builders refuse
+    rOpenJigOpt.TileMargin = -1;  // options the builders refuse
     autosave.bNeedSave = true;
     EXPECT_FALSE(newGameFromJig(a));
     EXPECT_FALSE(pFileNames->bOpen);

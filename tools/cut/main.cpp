@@ -26,7 +26,7 @@ namespace {
 const char *const kUsage =
     "usage: tolva-cut PICTURE [--style S] [--level L] [--border B] [--rotate R] [--emboss E] [--seed N]\n"
     "                 [--out DIR] [--steps]\n"
-    "  --style   shape style 0..6 (4, 5, 6: grid styles; default 4)\n"
+    "  --style   shape style 0..6 (0..3 shaped, 3 with figures; 4, 5, 6 grid; default 4)\n"
     "  --level   level 0..13, 0 with the most pieces (default 0)\n"
     "  --border  1: a frame round the picture (default 0)\n"
     "  --rotate  1: pieces in random quarter turns (default 0)\n"
