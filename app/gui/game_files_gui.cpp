@@ -1,5 +1,7 @@
 #include "app/gui/game_files_gui.h"
 
+#include "app/gui/main_form.h"
+
 #include "foundations/gui/gl_textures.h"
 #include "foundations/gui/image_qt.h"
 #include "table/weight.h"
@@ -19,6 +21,11 @@ void MCGameFilesHost::setWeightJig(int32_t jig) {
     if (!pWeight) return;
     pWeight->setIJig(jig);
     pWeight->updateButton();
+}
+
+void MCGameFilesHost::setWindowTitle(const std::string &title) {
+    OGameFilesHost::setWindowTitle(title);
+    setMainWindowTitle(title);
 }
 
 void installGameFilesHost() {

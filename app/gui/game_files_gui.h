@@ -18,6 +18,8 @@ public:
     // The weight's pinned piece; setting it refreshes the Weight command.
     int32_t weightJig() override;
     void setWeightJig(int32_t jig) override;
+    // The game's name becomes the main window's title.
+    void setWindowTitle(const std::string &title) override;
 };
 
 // Installs the application's host (made once, lives to the end).

@@ -37,6 +37,7 @@
 #include "table/gui/sounds.h"
 #include "table/gui/tools_draw.h"
 #include "table/gui/win_draw.h"
+#include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/play_picture.h"
 #include "table/play_tools.h"
@@ -321,6 +322,10 @@ void MCMainForm::initForm()
 
     bRedrawLevel = 1;
     createPlayWins();
+    // The windows call back into the piece operations (carrying to a side,
+    // refreshing the view) and into the mouse machine (keeping them in view).
+    connectPieceOpsToWindows();
+    connectMouseMachine();
     rWinHooks.setMenuItemState = [](int32_t item, bool on) {
         if (item < 0 || item >= kMainMenuItemNum || !arMainMenuItems[item])
             return;
@@ -428,6 +433,7 @@ void MCMainForm::MenuHelpCredits()
 
 void MCMainForm::setupToolbar()
 {
+    MainToolBar->setIconSize(QSize(32, 32));   // the toolbar images are drawn at 32 x 32
     MainToolBar->setMovable(false);
     MainToolBar->setFloatable(false);
     MainToolBar->toggleViewAction()->setEnabled(false);
