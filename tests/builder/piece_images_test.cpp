@@ -325,12 +325,18 @@ TEST(Emboss, KnownEdges) {
 }
 
 // Random shapes, turned strips included: the bevel equals the literal one.
+// Speckled ones put a transparent pixel near nearly every pixel; blobs (a
+// disc with a few holes, widths round multiples of 64) have wide opaque
+// insides that no run leaves.
 TEST(Emboss, MatchesTheLiteralRunsOnRandomShapes) {
     uint32_t state = 12345;
     auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
     for (int32_t style = 0; style < 4; style++) {
-        for (int round = 0; round < 6; round++) {
-            const int32_t w = 5 + int32_t(next() % 40), h = 3 + int32_t(next() % 30);
+        for (int round = 0; round < 12; round++) {
+            const bool blob = round >= 6;
+            const int32_t w = blob ? 60 + int32_t(next() % 140) : 5 + int32_t(next() % 40);
+            const int32_t h = blob ? 20 + int32_t(next() % 60) : 3 + int32_t(next() % 30);
+            const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.45;
             OMyImagePtr a = newImage(w, h);
             for (int32_t y = 0; y < h; y++)
                 for (int32_t x = 0; x < w; x++) {
@@ -338,7 +344,8 @@ TEST(Emboss, MatchesTheLiteralRunsOnRandomShapes) {
                     p[0] = uint8_t(next());
                     p[1] = uint8_t(next() % 8);  // near black: clamping at 0
                     p[2] = uint8_t(250 + next() % 6);  // near white: clamping at 255
-                    p[3] = next() % 5 ? 255 : 0;
+                    const bool inDisc = std::hypot((x - cx) * std::min(w, h) / w, y - cy) < r;
+                    p[3] = blob ? (inDisc && next() % 97 ? 255 : 0) : (next() % 5 ? 255 : 0);
                 }
             OMyImagePtr b = newImage(w, h);
             b->Bitmap = a->Bitmap;
