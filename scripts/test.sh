@@ -8,9 +8,10 @@ bash scripts/install-deps.sh
 
 runtime=$(mktemp -d)           # private, mode 0700
 data=$(mktemp -d)              # the game's data folder during tests
+scratch=$(mktemp -d)           # temporary files; each test program makes its own folder in here
 xvfb_pid=
-trap 'rm -rf "$runtime" "$data"' EXIT
-export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$data
+trap 'rm -rf "$runtime" "$data" "$scratch"' EXIT
+export XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$data TMPDIR=$scratch
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
 
@@ -33,7 +34,7 @@ start_xvfb() {
   export DISPLAY=:$n
 }
 stop_xvfb() { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
-trap 'stop_xvfb; rm -rf "$runtime" "$data"' EXIT
+trap 'stop_xvfb; rm -rf "$runtime" "$data" "$scratch"' EXIT
 
 BUILD_DIR=build bash scripts/build.sh
 start_xvfb

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 
 #include "foundations/file_names.h"
 #include "foundations/random.h"
@@ -913,9 +914,9 @@ TEST_F(TableTest, SolveState) {
     EXPECT_FALSE(getSolveState(unsolved, percent));
     EXPECT_EQ(unsolved, -1);
     EXPECT_EQ(percent, -1);
-    char folder[] = "/tmp/tolva-table-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    setenv("XDG_DATA_HOME", folder, 1);
+    std::string folder = ::testing::TempDir() + "tolva-table-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
     OFileNames names(TOLVA_SOURCE_RESOURCES);
     names.bOpen = true;
     pFileNames = &names;

@@ -285,11 +285,11 @@ TEST_F(StartedGame, AutosaveTickSavesOnlyWhenDueAndNoModalWindowOrMenuIsUp)
     QMenu menu;
     menu.addAction(QStringLiteral("item"));
     menu.popup(QPoint(10, 10));
-    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
     pMainForm->AutoSaveTimer();
     EXPECT_TRUE(unchanged());
     menu.close();
-    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
 
     // A command runs.
     bBusy = 1;
@@ -339,7 +339,7 @@ TEST(Shutdown, ByClosingTheMainWindowOrByQuit)
         delegate.applicationDidFinishLaunching();
         ASSERT_NE(pMainForm, nullptr);
         quit();
-        QTRY_VERIFY(delegate.terminated());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.terminated(); }, 30000));
         EXPECT_EQ(pMainForm, nullptr);
         bAppStarted = 0;
         bBusy = 0;

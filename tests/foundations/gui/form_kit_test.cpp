@@ -216,6 +216,18 @@ TEST(FormKit, ModalRunEndsWithTheCodeOfTheButtonAction)
     }
 }
 
+// Counts the close events of the window system that reach a window.
+struct CloseEventSpy : QObject {
+    explicit CloseEventSpy(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Close && e->spontaneous())
+            ++spontaneous;
+        return false;
+    }
+    int spontaneous = 0;
+};
+
 TEST(FormKit, CloseRequestsActAsEscape)
 {
     const x11::Xcb x = x11::xcb();
@@ -229,8 +241,10 @@ TEST(FormKit, CloseRequestsActAsEscape)
             makeButton(win.get(), 0, false, myRect(50, 60, 120, 32), [&] { ++cancelled; });
         win->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        CloseEventSpy spy(win.get());
         x11::sendCloseRequest(x, win.get());
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return spy.spontaneous > 0; }, 30000)) << "no close request arrived";
+        EXPECT_EQ(spy.spontaneous, 1);
         EXPECT_EQ(cancelled, withEscapeButton ? 1 : 0);
         EXPECT_TRUE(win->isVisible());
         // The program's own close hides the window, which stays for the next use.

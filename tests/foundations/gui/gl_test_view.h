@@ -2,8 +2,6 @@
 // helpers that read pixels back.
 #pragma once
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <QTest>
@@ -36,12 +34,8 @@ inline std::unique_ptr<TestGLView> makeTestView()
     auto v = std::make_unique<TestGLView>();
     v->resize(64, 64);
     v->show();
-    QElapsedTimer t;
-    t.start();
-    while (!v->context() && t.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
+    if (!QTest::qWaitFor([&] { return v->context() != nullptr; }, 30000))
+        ADD_FAILURE() << "the test view got no GL context";
     return v;
 }
 

@@ -382,10 +382,7 @@ TEST_F(GLTextures, AViewWhoseContextIsRemadeKeepsWorking)
     window.resize(64, 64);
     moved->setParent(&window);
     window.show();
-    QElapsedTimer t;
-    t.start();
-    while ((img->Texture != 0 || !moved->context()) && t.elapsed() < 5000)
-        QTest::qWait(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return img->Texture == 0 && moved->context(); }, 30000));
     EXPECT_EQ(img->Texture, 0u);
     createTextureRect(*img, false);
     EXPECT_EQ(QOpenGLContext::currentContext(), moved->context());

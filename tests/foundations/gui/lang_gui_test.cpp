@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/env_var.h"
+
 namespace {
 
 // A dictionary in pLang for the life of the object.
@@ -74,7 +76,7 @@ TEST(LangGui, RetitlesPublishedItemsAndSkipsEmptySlots)
 TEST(LangGui, ShowsTheFlagOrTheCustomFlag)
 {
     const QString tmp = QDir::tempPath() + "/tolva-langgui-data";
-    qputenv("XDG_DATA_HOME", tmp.toLocal8Bit());
+    const EnvVar xdg("XDG_DATA_HOME", tmp.toLocal8Bit().constData());
     OFileNames names(TOLVA_SOURCE_RESOURCES);
     OLangP lang(names);
     pLang = &lang;
@@ -102,12 +104,12 @@ TEST(LangGui, ReadsTheScreenScale)
 TEST(DataFolderGui, MatchesTheToolkitsDataLocation)
 {
     for (const char *xdg : {"/tmp/tolva-a", "/tmp/tolva-b/", "/tmp//tolva-c/./d"}) {
-        qputenv("XDG_DATA_HOME", xdg);
+        const EnvVar set("XDG_DATA_HOME", xdg);
         const QString qt =
             QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kAppTitle);
         EXPECT_EQ(QString::fromStdString(dataFolderPath()), qt) << xdg;
     }
-    qunsetenv("XDG_DATA_HOME");
+    const EnvVar unset("XDG_DATA_HOME", nullptr);
     const QString qt =
         QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/" + kAppTitle);
     EXPECT_EQ(QString::fromStdString(dataFolderPath()), qt);

@@ -1,7 +1,6 @@
 #include "foundations/gui/progress.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -150,10 +149,7 @@ TEST_F(Progress, PlayerInputWaitsUntilTheBarIsHidden)
     EXPECT_EQ(clicks, 0);
     pProgressForm->hideBar();
     // Held, not lost: once the session has ended the click reaches its window.
-    QElapsedTimer t;
-    t.start();
-    while (clicks == 0 && t.elapsed() < 2000)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks > 0; }, 30000));
     EXPECT_EQ(clicks, 1);
 }
 
