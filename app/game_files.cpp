@@ -180,12 +180,17 @@ bool isAscii(const std::vector<uint8_t> &bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; });
 }
 
+// Whether the next bytes are the magic; RES_ERR when the source ends first.
+bool readMagic(TByteSource &src, std::string_view magic) {
+    std::string bytes(magic.size(), '\0');
+    src.readExact(bytes.data(), bytes.size());
+    return bytes == magic;
+}
+
 }  // namespace
 
 void parseJigHeader(TByteSource &src, TJigHeader &out, bool bDecodeThumb) {
-    char magic[9];
-    src.readExact(magic, sizeof magic);
-    if (std::string_view(magic, sizeof magic) != kJigMagic) throw RES_ERR("not a jigsaw file");
+    if (!readMagic(src, kJigMagic)) throw RES_ERR("not a jigsaw file");
     TJigHeader h;
     h.W = src.readI32();
     h.H = src.readI32();
@@ -320,9 +325,7 @@ OMyImagePtr readImageBlock(TByteSource &src, uint8_t key, std::vector<uint8_t> &
 }  // namespace
 
 void parseSolveHeader(TByteSource &src, TSolveHeader &out, bool bDecodeThumb) {
-    char magic[11];
-    src.readExact(magic, sizeof magic);
-    if (std::string_view(magic, sizeof magic) != kSolveMagic) throw RES_ERR("not a saved game");
+    if (!readMagic(src, kSolveMagic)) throw RES_ERR("not a saved game");
     TSolveHeader h;
     h.seed = src.readI32();
     h.tailPos = src.readU32();
@@ -874,9 +877,7 @@ bool updateSolveFile(const std::string &path) {
         if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
         // Read through a second handle on the same file; the writes go to fd.
         TFileSource src(path);
-        char magic[11];
-        src.readExact(magic, sizeof magic);
-        if (std::string_view(magic, sizeof magic) != kSolveMagic) return false;
+        if (!readMagic(src, kSolveMagic)) return false;
         if (src.readI32() != rCurJigOpt.GameSeed) return false;
         const uint32_t tailPos = src.readU32();
         const std::string name = nameField(pFileNames->sJigName);

@@ -32,9 +32,9 @@ bool calcLevelFields(TJigOpt &opt) {
     opt.TileS = row.TileS;
     opt.TileMargin = row.TileMargin;
     opt.StuckS = std::max(4, opt.TileMargin / 2);
-    opt.TilePX = (opt.BorderStyle == 1 ? W - 40 : W) / opt.TileS;
-    opt.TilePY = (opt.BorderStyle == 1 ? H - 40 : H) / opt.TileS;
-    opt.TileNum = opt.TilePX * opt.TilePY;
+    opt.TilePX = row.cols;
+    opt.TilePY = row.rows;
+    opt.TileNum = row.count;
     opt.TotalTileNum = opt.TileNum;
     return true;
 }

@@ -7,16 +7,12 @@
 
 #include "app/gui/app_delegate.h"
 #include "foundations/gui/message_boxes.h"
+#include "table/gui/main_view.h"
 
 int main(int argc, char **argv)
 {
-    // Legacy fixed-function OpenGL 2.1 with a depth buffer for the play view.
-    QSurfaceFormat format;
-    format.setVersion(2, 1);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(16);
-    format.setSwapInterval(1);
-    QSurfaceFormat::setDefaultFormat(format);
+    // The play view's legacy OpenGL, for every context the program makes.
+    QSurfaceFormat::setDefaultFormat(MCMainView::mainViewPixelFormat());
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolva Jigsaw Yemora"));

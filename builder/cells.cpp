@@ -308,22 +308,23 @@ void closeTile(TTile *tiles, int32_t u) {
         clipBisector(tile, -1, R, contactOnX(E(right[0]), R).y, R, contactOnX(E(right[1]), R).y);
     } else if (bottom[1] >= 0) {
         clipBisector(tile, -1, E(bottom[0]).x2, B, E(bottom[1]).x2, B);
-    } else if (left[0] >= 0 && top[0] >= 0) {
-        const double tx = E(top[0]).x1, ly = contactOnX(E(left[0]), L).y;
-        clipBisector(tile, -1, L, T, tx, T);
-        clipBisector(tile, -1, L, T, L, ly);
-    } else if (top[0] >= 0 && right[0] >= 0) {
-        const double tx = E(top[0]).x1, ry = contactOnX(E(right[0]), R).y;
-        clipBisector(tile, -1, R, T, tx, T);
-        clipBisector(tile, -1, R, T, R, ry);
-    } else if (left[0] >= 0 && bottom[0] >= 0) {
-        const double bx = E(bottom[0]).x2, ly = contactOnX(E(left[0]), L).y;
-        clipBisector(tile, -1, L, B, bx, B);
-        clipBisector(tile, -1, L, B, L, ly);
-    } else if (right[0] >= 0 && bottom[0] >= 0) {
-        const double bx = E(bottom[0]).x2, ry = contactOnX(E(right[0]), R).y;
-        clipBisector(tile, -1, R, B, bx, B);
-        clipBisector(tile, -1, R, B, R, ry);
+    } else {
+        // Round the jig area's corner (cx, cy): an edge along row cy to x,
+        // where the cell's edge on that side ends, and one along column cx to
+        // where the edge `column` meets it.
+        auto corner = [&](double cx, double cy, double x, const TTileEdge &column) {
+            const double y = contactOnX(column, cx).y;
+            clipBisector(tile, -1, cx, cy, x, cy);
+            clipBisector(tile, -1, cx, cy, cx, y);
+        };
+        if (left[0] >= 0 && top[0] >= 0)
+            corner(L, T, E(top[0]).x1, E(left[0]));
+        else if (top[0] >= 0 && right[0] >= 0)
+            corner(R, T, E(top[0]).x1, E(right[0]));
+        else if (left[0] >= 0 && bottom[0] >= 0)
+            corner(L, B, E(bottom[0]).x2, E(left[0]));
+        else if (right[0] >= 0 && bottom[0] >= 0)
+            corner(R, B, E(bottom[0]).x2, E(right[0]));
     }
 
     // The centre: the mean of the edges' ends.

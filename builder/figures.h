@@ -4,6 +4,13 @@
 // (which cells become figure pieces, which figure each gets, its size, angle
 // and mirroring, and when a figure is rejected).
 //
+// A style-3 build: loadFigureShapes and miFigureMap = newImageAlpha(ImageW,
+// ImageH, true) at its start; in every painting attempt, once the tiles'
+// edges, the pieces' masks, centres and neighbour slots are prepared:
+// thinFigureCandidates(tiles, 1), thinFigureCandidates(tiles, 0),
+// placeFigurePieces(tiles), then the steps of builder/edge_trim.h; at its end
+// freeFigureShapes and miFigureMap.reset().
+//
 // The figure data file (little-endian):
 //   offset 0: 8 bytes, not read
 //   offset 8: int32 N, the number of figures (N <= 0: no figures)

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/jig_options.h"
 #include "builder/cells.h"
 #include "builder/knobs.h"
+#include "builder/parallel_for.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/log.h"
@@ -84,31 +83,21 @@ void tightenMask(int32_t i) {
 void tightenMasks() {
     const int32_t n = rCurJigOpt.TileNum;
     constexpr int32_t kCellsPerThread = 256;
-    const int32_t cores = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    const int32_t threads = std::clamp(n / kCellsPerThread, 1, std::max(1, std::min(cores, iMaxBuilderThreads)));
+    const int32_t threads = std::clamp(n / kCellsPerThread, 1, std::max(1, iMaxBuilderThreads));
     if (threads == 1) {
         for (int32_t i = 0; i < n; ++i) tightenMask(i);
         return;
     }
     std::vector<uint8_t> later(size_t(n), 0);
-    auto run = [&](int32_t first) {
-        for (int32_t i = first; i < n; i += threads) {
+    parallelFor(
+        n,
+        [&](int32_t i) {
             if (hasWhitePixel(*miNewPieceMap, boundingBox(arJigs[size_t(i)])))
                 later[size_t(i)] = 1;
             else
                 tightenMask(i);
-        }
-    };
-    std::vector<std::thread> workers;
-    int32_t started = 1;
-    try {
-        for (; started < threads; ++started) workers.emplace_back(run, started);
-    } catch (const std::system_error &) {
-        // No more threads to be had: this thread takes the rest.
-    }
-    for (int32_t t = started; t < threads; ++t) run(t);
-    run(0);
-    for (std::thread &w : workers) w.join();
+        },
+        threads);
     for (int32_t i = 0; i < n; ++i)
         if (later[size_t(i)]) tightenMask(i);
 }

@@ -379,7 +379,7 @@ void drawSamples(OMyImage &img, const std::vector<POINT> &samples, const std::ve
         drawPolyline(img, samples.data() + segStarts[s], segStarts[s + 1] - segStarts[s], colour, false);
 }
 
-// Draws a fitted outline and its first point (fitting step 6).
+// Draws a fitted outline, then its first point on its own.
 void drawFittedKnob(OMyImage &img, const std::vector<POINT> &samples, const std::vector<int32_t> &segStarts,
                     const TKnobPt *pts, int32_t colour) {
     drawSamples(img, samples, segStarts, colour);

@@ -5,6 +5,7 @@
 #include "builder/knobs.h"
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
+#include "builder/shaped_builder.h"
 #include "foundations/file_names.h"
 #include "foundations/image.h"
 #include "foundations/interaction.h"
@@ -34,15 +35,15 @@ private:
 TCutResult cutNewPuzzle(int32_t seed, TCutTimes *times) {
     TStageClock clock(times);
     TJigOpt &o = rCurJigOpt;
-    if (o.ShapeStyle < 4) return TCutResult::StyleNotReady;
     o.GameSeed = seed;
     seedRandom(uint32_t(seed));
     allocJigs(o.TotalTileNum + 1);
     clock.stage("allocate");
 
-    const TGridBuildResult built = buildGridPuzzle();
+    const bool built = o.ShapeStyle < 4 ? buildShapedPuzzle() == TShapedBuildResult::Built
+                                        : buildGridPuzzle() == TGridBuildResult::Built;
     clock.stage("build");
-    if (built != TGridBuildResult::Built) return TCutResult::BuildFailed;
+    if (!built) return TCutResult::BuildFailed;
 
     if (!buildPieceImages(true)) return TCutResult::ImagesFailed;
     pProgressForm->incPos(1);
@@ -64,7 +65,6 @@ TCutResult cutNewPuzzle(int32_t seed, TCutTimes *times) {
 
 TCutResult runNewCut(const TNewCutChoice &choice, TCutTimes *times) {
     TStageClock clock(times);
-    if (choice.shapeStyle < 4) return TCutResult::StyleNotReady;
     const OMyImage *picture = miPicture.get();
     TJigOpt o{};
     o.ImageW = picture ? picture->W : 0;
@@ -93,7 +93,6 @@ std::string cutResultText(TCutResult result) {
     switch (result) {
         case TCutResult::Done: return "done";
         case TCutResult::TooSmall: return "the picture is too small to cut";
-        case TCutResult::StyleNotReady: return "shape styles 0 to 3 cannot be cut yet";
         case TCutResult::BuildFailed: return "the puzzle could not be painted";
         case TCutResult::ImagesFailed: return "the piece images could not be made";
     }

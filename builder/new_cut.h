@@ -11,7 +11,6 @@
 enum class TCutResult {
     Done,
     TooSmall,       // the picture cannot be cut at all (level table refused it)
-    StyleNotReady,  // shaped styles 0..3: not built yet
     BuildFailed,    // the builder failed (its message was shown)
     ImagesFailed,   // the piece images could not be made
 };

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "app/jig_options.h"
 #include "builder/parallel_for.h"
@@ -83,41 +86,79 @@ void embossStyle(OMyImage &image) {
     auto opaque = [&](int32_t x, int32_t y) {
         return x >= 0 && y >= 0 && x < W && y < H && mem[y * bpl + ptrdiff_t(x) * 4 + 3] != 0;
     };
-    for (int32_t y = 0; y < H; y++) {
-        uint8_t *p = mem + y * bpl;
-        const bool innerRow = y >= edge && y < H - edge;
-        for (int32_t x = 0; x < W; x++, p += 4) {
-            if (p[3] == 0) continue;
-            int32_t sum = 0;
-            if (innerRow && x >= edge && x < W - edge) {
-                for (int d = 0; d < 4; d++)
-                    for (int32_t k = 1; k <= axisRun; k++)
-                        if (p[step[d] * k + 3] == 0) {
-                            sum += (st.reach - 128 * k) * st.axis[d];
-                            break;
-                        }
-                for (int d = 0; d < 4; d++)
-                    for (int32_t k = 1; k <= diagRun; k++)
-                        if (p[step[4 + d] * k + 3] == 0) {
-                            sum += (st.reach - 181 * k) * st.diag[d];
-                            break;
-                        }
-            } else {
-                for (int d = 0; d < 8; d++) {
-                    const int32_t run = d < 4 ? axisRun : diagRun;
-                    for (int32_t k = 1; k <= run; k++)
-                        if (!opaque(x + dirs[d][0] * k, y + dirs[d][1] * k)) {
-                            sum += d < 4 ? (st.reach - 128 * k) * st.axis[d] : (st.reach - 181 * k) * st.diag[d - 4];
-                            break;
-                        }
-                }
+    // The bevel of the opaque pixel (x, y) at p.
+    auto bevel = [&](int32_t x, int32_t y, uint8_t *p) {
+        int32_t sum = 0;
+        if (y >= edge && y < H - edge && x >= edge && x < W - edge) {
+            for (int d = 0; d < 4; d++)
+                for (int32_t k = 1; k <= axisRun; k++)
+                    if (p[step[d] * k + 3] == 0) {
+                        sum += (st.reach - 128 * k) * st.axis[d];
+                        break;
+                    }
+            for (int d = 0; d < 4; d++)
+                for (int32_t k = 1; k <= diagRun; k++)
+                    if (p[step[4 + d] * k + 3] == 0) {
+                        sum += (st.reach - 181 * k) * st.diag[d];
+                        break;
+                    }
+        } else {
+            for (int d = 0; d < 8; d++) {
+                const int32_t run = d < 4 ? axisRun : diagRun;
+                for (int32_t k = 1; k <= run; k++)
+                    if (!opaque(x + dirs[d][0] * k, y + dirs[d][1] * k)) {
+                        sum += d < 4 ? (st.reach - 128 * k) * st.axis[d] : (st.reach - 181 * k) * st.diag[d - 4];
+                        break;
+                    }
             }
-            if (sum == 0) continue;
-            const int32_t delta = std::clamp(sum / 128, -127, 127);
-            if (delta == 0) continue;
-            p[0] = uint8_t(clampByte(p[0] + delta));
-            p[1] = uint8_t(clampByte(p[1] + delta));
-            p[2] = uint8_t(clampByte(p[2] + delta));
+        }
+        if (sum == 0) return;
+        const int32_t delta = std::clamp(sum / 128, -127, 127);
+        if (delta == 0) return;
+        p[0] = uint8_t(clampByte(p[0] + delta));
+        p[1] = uint8_t(clampByte(p[1] + delta));
+        p[2] = uint8_t(clampByte(p[2] + delta));
+    };
+    // A run can only end at a transparent pixel (or the border) within `edge`
+    // of its start in both axes; an opaque pixel with none that near keeps
+    // its colour. Rows of bits (bit x in word x / 64) find the others: the
+    // transparent pixels, with the columns past the last one and a spare
+    // word set since outside counts as transparent; those spread `edge`
+    // along the rows, left of column 0 counting as transparent too; then
+    // `edge` up and down the columns, rows outside counting as all near.
+    const int32_t words = W / 64 + 2;
+    constexpr uint64_t kAll = ~uint64_t(0);
+    std::vector<uint64_t> clear(size_t(words) * size_t(H)), across(size_t(words) * size_t(H));
+    for (int32_t y = 0; y < H; y++) {
+        uint64_t *const t = &clear[size_t(y) * size_t(words)];
+        const uint8_t *a = mem + y * bpl + 3;
+        for (int32_t x0 = 0; x0 < W; x0 += 64) {
+            const int32_t n = std::min(64, W - x0);
+            uint64_t bits = 0;
+            for (int32_t b = 0; b < n; b++, a += 4) bits |= uint64_t(*a == 0) << b;
+            t[x0 >> 6] = bits;
+        }
+        t[W >> 6] |= kAll << (W & 63);
+        for (int32_t w = (W >> 6) + 1; w < words; w++) t[w] = kAll;
+        uint64_t *const h = &across[size_t(y) * size_t(words)];
+        for (int32_t w = 0; w < words; w++) {
+            const uint64_t lower = w > 0 ? t[w - 1] : kAll, upper = w + 1 < words ? t[w + 1] : kAll;
+            uint64_t v = t[w];
+            for (int32_t j = 1; j <= edge; j++) v |= t[w] << j | lower >> (64 - j) | t[w] >> j | upper << (64 - j);
+            h[w] = v;
+        }
+    }
+    for (int32_t y = 0; y < H; y++) {
+        const uint64_t *const t = &clear[size_t(y) * size_t(words)];
+        uint8_t *const row = mem + y * bpl;
+        for (int32_t w = 0; w < words; w++) {
+            uint64_t near = 0;
+            for (int32_t i = -edge; i <= edge; i++)
+                near |= y + i < 0 || y + i >= H ? kAll : across[size_t(y + i) * size_t(words) + size_t(w)];
+            for (uint64_t m = near & ~t[w]; m != 0; m &= m - 1) {
+                const int32_t x = w * 64 + std::countr_zero(m);
+                bevel(x, y, row + ptrdiff_t(x) * 4);
+            }
         }
     }
 }
@@ -167,6 +208,9 @@ bool buildPieceImages(bool bCreate) {
     for (int32_t i = 0; i < n; i++)
         if (!fitsPicture(arJigs[i].mask)) return fail();
     if (bCreate || int32_t(arJigImages.size()) != n) arJigImages.assign(size_t(n), nullptr);
+    // An image that a recut replaces is let go here, after the workers: its
+    // destruction deletes its texture, which only this thread may do.
+    const std::vector<OMyImagePtr> replaced = arJigImages;
 
     // The largest image first, so that the frame piece does not end the run alone.
     std::vector<int32_t> order(static_cast<size_t>(n));
@@ -175,7 +219,7 @@ bool buildPieceImages(bool bCreate) {
 
     const int32_t style = bEmbossStyle;
     std::atomic<bool> ok{true};
-    parallelFor(n, [&](int32_t k) {
+    auto cutOne = [&](int32_t k) {
         const int32_t i = order[k];
         calcJigRotSize(i);
         int32_t w = 0, h = 0;
@@ -192,7 +236,14 @@ bool buildPieceImages(bool bCreate) {
         }
         cutPiece(i, *picture, *map, *img);
         if (style != 0) embossPieceImage(*img, style);
-    });
+    };
+    // Memory running out in a worker fails the cut like an image that could
+    // not be had.
+    try {
+        parallelFor(n, cutOne);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
     if (!ok) return fail();
     if (gUploader)
         for (int32_t i = 0; i < n; i++) gUploader(i, *arJigImages[i]);

@@ -61,13 +61,6 @@ std::string homeFolder()
     return "/";
 }
 
-std::string asciiLower(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Reads at most `limit` bytes of a small system file; nullopt when it cannot be opened.
 std::optional<std::string> readSmallFile(const std::string &path, size_t limit = 1u << 20)
 {

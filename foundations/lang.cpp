@@ -35,14 +35,6 @@ void appendUtf8(std::string &out, char32_t c)
     }
 }
 
-std::string asciiLower(std::string s)
-{
-    for (char &c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return s;
-}
-
 bool equalNoCase(const std::string &a, const std::string &b)
 {
     return compareNoCase(a, b) == 0;

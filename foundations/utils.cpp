@@ -1,5 +1,6 @@
 #include "foundations/utils.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -191,6 +192,36 @@ bool writeAll(int fd, const char *p, size_t n) {
     return true;
 }
 
+// A new file beside dest that is to be renamed over it, open for writing: a
+// hidden name made of dest's name, the process and a counter. Created like
+// any new file, so its permission bits follow the umask. -1 on failure.
+int createFileBeside(const std::string &dest, std::string &tmp) {
+    static std::atomic<uint32_t> counter{0};
+    const std::string base = folderOf(dest) + "/." + lastPathPart(dest) + "." + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = base + std::to_string(counter++) + ".tmp";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Puts the written file fd (named tmp) in dest's place: the permission bits
+// when given, its data on the disk, closed, renamed over dest. Whatever fails
+// (ok false on entry included), tmp is removed and errno kept.
+bool renameOver(int fd, const std::string &tmp, const std::string &dest, bool ok, const mode_t *mode) {
+    if (ok && mode && ::fchmod(fd, *mode) != 0) ok = false;
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), dest.c_str()) != 0) ok = false;
+    if (!ok) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        errno = e;
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool replaceCopyFile(const std::string &dest, const std::string &source) {
@@ -202,10 +233,8 @@ bool replaceCopyFile(const std::string &dest, const std::string &source) {
         ::close(in);
         return false;
     }
-    std::string tmpl = folderOf(dest) + "/." + lastPathPart(dest) + ".XXXXXX";
-    std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-    tmpName.push_back('\0');
-    int out = ::mkstemp(tmpName.data());
+    std::string tmp;
+    const int out = createFileBeside(dest, tmp);
     if (out < 0) {
         ::close(in);
         return false;
@@ -226,13 +255,24 @@ bool replaceCopyFile(const std::string &dest, const std::string &source) {
         }
     }
     ::close(in);
-    // The copy gets the source's permission bits, not the private ones of a temporary file.
-    if (ok && ::fchmod(out, st.st_mode & 07777) != 0) ok = false;
-    if (ok && ::fsync(out) != 0) ok = false;
-    if (::close(out) != 0) ok = false;
-    if (ok && ::rename(tmpName.data(), dest.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmpName.data());
-    return ok;
+    // The copy gets the source's permission bits.
+    const mode_t mode = st.st_mode & 07777;
+    return renameOver(out, tmp, dest, ok, &mode);
+}
+
+bool writeFileReplacing(const std::string &path, const void *data, size_t n) {
+    if (path.empty() || (n > 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
+    struct stat st;
+    const bool existing = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = existing ? st.st_mode & 07777 : 0;
+    std::string tmp;
+    const int fd = createFileBeside(path, tmp);
+    if (fd < 0) return false;
+    const bool ok = writeAll(fd, static_cast<const char *>(data), n);
+    return renameOver(fd, tmp, path, ok, existing ? &mode : nullptr);
 }
 
 bool replaceMoveFile(const std::string &dest, const std::string &source) {
@@ -294,6 +334,12 @@ std::string fileTitle(const std::string &path) {
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return name;
     return name.substr(0, dot);
+}
+
+std::string asciiLower(std::string s) {
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+    return s;
 }
 
 bool isEmptyString(const std::optional<std::string> &s) { return !s || s->empty(); }

@@ -168,6 +168,15 @@ bool replaceMoveFile(const std::string &dest, const std::string &source);
 // it and renames it over destination. On any failure the destination is kept
 // and the temporary file removed.
 bool replaceCopyFile(const std::string &dest, const std::string &source);
+// Writes n bytes into a temporary file beside path, flushes and closes it and
+// renames it over path, so that path holds either what it held before or
+// all of the new bytes. A file already at path keeps its permission bits; a
+// new one gets the usual ones (0666 less the umask). On any failure path is
+// kept, the temporary file removed and errno tells why.
+bool writeFileReplacing(const std::string &path, const void *data, size_t n);
+inline bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes) {
+    return writeFileReplacing(path, bytes.data(), bytes.size());
+}
 // Removes a file (or a symbolic link); never removes a folder.
 bool deleteFile(const std::string &path);
 // True when the folder exists; else creates it (without intermediate folders).
@@ -187,6 +196,9 @@ size_t readBytes(std::istream &in, void *buf, size_t n);
 std::string lastPathPart(const std::string &path);
 // The last component without its last extension ("a/b.c.tlv" gives "b.c").
 std::string fileTitle(const std::string &path);
+// The text with the letters A to Z lowered and every other byte kept
+// (whatever the locale: file extensions and names on disk are compared so).
+std::string asciiLower(std::string s);
 // True for an absent string or one of length 0.
 bool isEmptyString(const std::optional<std::string> &s);
 // True for an absent string or one made only of spaces and tabs (a line break

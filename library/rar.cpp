@@ -152,7 +152,6 @@ constexpr uint8_t kTypeFile = 0x74;
 constexpr uint8_t kTypeSub = 0x77;
 constexpr uint16_t kFlagLongBlock = 0x8000;
 constexpr uint16_t kFlagSolidEntry = 0x10;
-constexpr uint16_t kFlagEncrypted = 0x04;
 constexpr uint16_t kMainFlagSolid = 0x08;
 constexpr uint8_t kMethodStore = 0x30;
 
@@ -760,7 +759,7 @@ public:
 
     // The extraction loop: walks the entries, decoding those a solid archive
     // needs, until the wanted one is extracted.
-    bool extractWantedEntry(const std::string &wanted, bool havePassword, std::vector<uint8_t> &out)
+    bool extractWantedEntry(const std::string &wanted, std::vector<uint8_t> &out)
     {
         const bool solidArchive = (main_.Flags & kMainFlagSolid) != 0;
         for (;;) {
@@ -787,7 +786,6 @@ public:
                     logLine("unknown compression method");
                     return false;
                 }
-                encryption_ = (havePassword && (file_.Flags & kFlagEncrypted)) ? file_.UnpVer : 0;
                 packLeft_ = file_.PackSize;
                 if (!src_->seek(curBlockPos_ + file_.HeadSize))
                     return false;
@@ -950,7 +948,6 @@ private:
     int64_t curBlockPos_ = 0, nextBlockPos_ = 0;
     uint8_t lastType_ = 0;
     uint64_t packLeft_ = 0;
-    uint8_t encryption_ = 0;
     std::unique_ptr<Rar20Unpacker> unpacker_;
 };
 
@@ -978,8 +975,7 @@ std::optional<std::vector<ORarArchiveItem>> listFrom(std::unique_ptr<ArchiveSour
 
 // Opens the archive after the first log line, as the extraction loop does.
 template <class Open>
-std::optional<std::vector<uint8_t>> extractFrom(Open open, const std::string &label, const std::string &entryName,
-                                                const std::optional<std::string> &password)
+std::optional<std::vector<uint8_t>> extractFrom(Open open, const std::string &label, const std::string &entryName)
 {
     logLine("Extracting '" + entryName + "' from '" + label + "'...");
     std::vector<uint8_t> out;
@@ -989,7 +985,7 @@ std::optional<std::vector<uint8_t>> extractFrom(Open open, const std::string &la
         if (!reader.checkRarMarker())
             logLine("Not a RAR file");
         else
-            ok = reader.extractWantedEntry(entryName, password && !password->empty(), out);
+            ok = reader.extractWantedEntry(entryName, out);
     }
     if (!ok) {
         logLine("Error - couldn't extract '" + entryName + "' and allocated " + std::to_string(out.size()) +
@@ -1008,9 +1004,9 @@ std::optional<std::vector<ORarArchiveItem>> listRarEntries(const std::string &ar
 }
 
 std::optional<std::vector<uint8_t>> extractRarFile(const std::string &archivePath, const std::string &entryName,
-                                                   const std::optional<std::string> &password)
+                                                   const std::optional<std::string> & /*password*/)
 {
-    return extractFrom([&] { return openArchiveFile(archivePath); }, archivePath, entryName, password);
+    return extractFrom([&] { return openArchiveFile(archivePath); }, archivePath, entryName);
 }
 
 std::optional<std::vector<ORarArchiveItem>> listRarEntriesInMemory(const uint8_t *data, size_t size)
@@ -1020,9 +1016,9 @@ std::optional<std::vector<ORarArchiveItem>> listRarEntriesInMemory(const uint8_t
 
 std::optional<std::vector<uint8_t>> extractRarFileInMemory(const uint8_t *data, size_t size,
                                                            const std::string &entryName,
-                                                           const std::optional<std::string> &password,
+                                                           const std::optional<std::string> & /*password*/,
                                                            const std::string &label)
 {
     return extractFrom([&]() -> std::unique_ptr<ArchiveSource> { return std::make_unique<MemorySource>(data, size); },
-                       label, entryName, password);
+                       label, entryName);
 }

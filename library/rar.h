@@ -33,8 +33,8 @@ struct ORarArchiveItem {
 std::optional<std::vector<ORarArchiveItem>> listRarEntries(const std::string &archivePath);
 
 // The unpacked bytes of the entry whose name matches `entryName` (letter case and
-// the kind of slash do not matter); nullopt on any failure. No decryption is done:
-// a password only marks encrypted entries, which then fail their CRC test.
+// the kind of slash do not matter); nullopt on any failure. No decryption is done,
+// so the password changes nothing: an encrypted entry fails its CRC test.
 std::optional<std::vector<uint8_t>> extractRarFile(const std::string &archivePath, const std::string &entryName,
                                                    const std::optional<std::string> &password = std::nullopt);
 

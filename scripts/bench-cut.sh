@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the whole new-game cut of a 4000 x 3000 picture at level 0 (the most
-# pieces) with rotation and emboss on, for each grid style, and shows where
+# pieces) with rotation and emboss on, for each shape style, and shows where
 # the time goes (stages and the builder's progress steps). Not part of the
 # test run. BUILD_DIR picks the build folder (default build-bench, Release).
 set -euo pipefail
@@ -19,10 +19,13 @@ if [ "$(nproc)" -gt 8 ] && command -v taskset >/dev/null; then
 else
   echo "processors: $(nproc)"
 fi
-for style in 4 5 6; do
-  echo "== grid style $style, level 0, rotation on, emboss 1"
+for style in 0 1 2 3 4 5 6; do
+  echo "== style $style, level 0, rotation on, emboss 1"
   "${run[@]}" "$build/tools/cut/tolva-cut" "$picture" --style "$style" --level 0 --border 0 --rotate 1 --emboss 1 \
     --seed 1 --steps
 done
-echo "== grid style 6 with a frame, emboss 3"
-"${run[@]}" "$build/tools/cut/tolva-cut" "$picture" --style 6 --level 0 --border 1 --rotate 1 --emboss 3 --seed 1
+for style in 2 6; do
+  echo "== style $style with a frame, emboss 3"
+  "${run[@]}" "$build/tools/cut/tolva-cut" "$picture" --style "$style" --level 0 --border 1 --rotate 1 --emboss 3 \
+    --seed 1
+done

@@ -1,7 +1,10 @@
 #include "app/gui/game_files_gui.h"
 
+#include "app/gui/main_form.h"
+
 #include "foundations/gui/gl_textures.h"
 #include "foundations/gui/image_qt.h"
+#include "table/weight.h"
 
 QImage nsiThumb;
 
@@ -11,6 +14,19 @@ void MCGameFilesHost::uploadPicture(OMyImage &picture) {
 }
 
 void MCGameFilesHost::thumbChanged() { nsiThumb = miThumb ? copyNSImage(*miThumb) : QImage(); }
+
+int32_t MCGameFilesHost::weightJig() { return pWeight ? pWeight->iJig : -1; }
+
+void MCGameFilesHost::setWeightJig(int32_t jig) {
+    if (!pWeight) return;
+    pWeight->setIJig(jig);
+    pWeight->updateButton();
+}
+
+void MCGameFilesHost::setWindowTitle(const std::string &title) {
+    OGameFilesHost::setWindowTitle(title);
+    setMainWindowTitle(title);
+}
 
 void installGameFilesHost() {
     static MCGameFilesHost host;

@@ -1,7 +1,6 @@
-// The game files' host in the application: the play picture's texture and
-// the platform copy of the game's thumbnail that the dialogs show. The rest of
-// what the game files ask of the play table keeps the headless behaviour of
-// OGameFilesHost until the play windows, pockets and weight take it over.
+// The game files' host in the application: the play picture's texture, the
+// platform copy of the game's thumbnail that the dialogs show, and the
+// weight's pinned piece. The pockets are reached through the play host.
 #pragma once
 
 #include <QImage>
@@ -16,6 +15,11 @@ class MCGameFilesHost : public OGameFilesHost {
 public:
     void uploadPicture(OMyImage &picture) override;
     void thumbChanged() override;
+    // The weight's pinned piece; setting it refreshes the Weight command.
+    int32_t weightJig() override;
+    void setWeightJig(int32_t jig) override;
+    // The game's name becomes the main window's title.
+    void setWindowTitle(const std::string &title) override;
 };
 
 // Installs the application's host (made once, lives to the end).

@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include "app/app_state.h"
+#include "app/game_files.h"
+#include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
@@ -29,15 +31,22 @@
 #include "foundations/log.h"
 #include "foundations/utils.h"
 #include "table/autosave_state.h"
+#include "table/mouse.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
+#include "table/gui/sounds.h"
+#include "table/gui/tools_draw.h"
 #include "table/gui/win_draw.h"
+#include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/play_picture.h"
+#include "table/play_tools.h"
 #include "table/windows.h"
 #include "ui_main_window.h"
 
 MCMainForm *pMainForm = nullptr;
 MCMainWindow *pMainWindow = nullptr;
-QOpenGLWidget *pMainView = nullptr;
+MCMainView *pMainView = nullptr;
 uint8_t bWinResized = 0;
 QSoundEffect *iSoundSet = nullptr;
 QSoundEffect *iSoundWin = nullptr;
@@ -54,41 +63,13 @@ constexpr const char *kToolbarImages[kToolbarItemNum] = {
 };
 
 // A sound of the resource folder; null (and one line in the log) when its
-// file is missing.
+// file is missing or unusable.
 QSoundEffect *loadSound(const std::string &name)
 {
-    const std::string path = pFileNames->sResourcePath + "/" + name + ".wav";
-    if (!fileExists(path)) {
-        logLine("sound \"" + name + "\" not found: " + path);
-        return nullptr;
-    }
-    auto *s = new QSoundEffect;
-    s->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-    return s;
-}
-
-void freeSound(QSoundEffect *&s)
-{
-    delete s;
-    s = nullptr;
-}
-
-// The piece images become rectangle textures as they are cut, keeping their
-// pixels for the hit test.
-void uploadPieceImage(int32_t, OMyImage &image)
-{
-    createTextureRect(image, false);
+    return createSystemSound(pFileNames->sResourcePath + "/" + name + ".wav");
 }
 
 } // namespace
-
-void playSystemSound(QSoundEffect *sound)
-{
-    if (!sound)
-        return;
-    sound->stop();
-    sound->play();
-}
 
 void setMainWindowTitle(const std::string &title)
 {
@@ -161,15 +142,13 @@ MCMainForm::~MCMainForm()
         pMainWindow = nullptr;
         pMainView = nullptr;
     }
-    if (mainGLView() == MainView)
-        setMainGLView(nullptr);
     delete MainWindow;
 }
 
 void MCMainForm::redrawRect()
 {
     if (MainView)
-        MainView->repaint();
+        MainView->drawRect();
 }
 
 void MCMainForm::awakeFromNib()
@@ -186,7 +165,6 @@ void MCMainForm::awakeFromNib()
     QPalette pal = MainWindow->palette();
     pal.setColor(QPalette::Window, colorFromRGB(0xC8C8C8));
     MainWindow->setPalette(pal);
-    setMainGLView(MainView);
 }
 
 bool MCMainForm::waitForView()
@@ -320,24 +298,34 @@ void MCMainForm::initForm()
     pFileNames = new OFileNames();
     pAutosave = new OAutosaveP();
     pLang = new OLangP(*pFileNames);
+    installGameFilesHost();
 
+    mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
+    MainView->makeCurrentContext();
     GLCurrent gl;
 
     initWinDrawing();
     initWinSkin();
     miKnobGlyphs = newImageFromFile(pFileNames->sResourcePath + "/" + kKnobGlyphFile, false);
-    setPieceImageUploader(&uploadPieceImage);
+    createPlayTools();
+    initToolsDrawing();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         iScreenW = screen->geometry().width();
         iScreenH = screen->geometry().height();
     }
 
+    createSceneBuffers();
+
     bRedrawLevel = 1;
     createPlayWins();
+    // The windows call back into the piece operations (carrying to a side,
+    // refreshing the view) and into the mouse machine (keeping them in view).
+    connectPieceOpsToWindows();
+    connectMouseMachine();
     rWinHooks.setMenuItemState = [](int32_t item, bool on) {
         if (item < 0 || item >= kMainMenuItemNum || !arMainMenuItems[item])
             return;
@@ -351,6 +339,8 @@ void MCMainForm::initForm()
         if (!pix.isNull())
             arToolbarItems[button]->setIcon(QIcon(pix));
     };
+    pDragWin->clear();
+    createGlass();
     installPlayHost();
     switchSide(0);
 
@@ -378,18 +368,26 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
-    setPieceImageUploader(nullptr);
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
     miNewPieceMap.reset();
+    miThumb.reset();
     miKnobGlyphs.reset();
     miWinSkin.reset();
+    miPreview.reset();
+    freeSceneBuffers();
+    nsiThumb = QImage();
+    sJigText.clear();
+    freeToolsDrawing();
+    freePlayTools();
+    pDragWin->clear();
     removePlayHost();
     rWinHooks.setMenuItemState = nullptr;
     rWinHooks.setToolbarItemImage = nullptr;
     freePlayWins();
 
+    setGameFilesHost(nullptr);
     delete pFileNames;
     pFileNames = nullptr;
     delete pAutosave;
@@ -397,9 +395,10 @@ void MCMainForm::releaseForm()
     delete pLang;
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
+    mdInfoText = TTextAttrs{};
 
-    freeSound(iSoundSet);
-    freeSound(iSoundWin);
+    disposeSystemSound(iSoundSet);
+    disposeSystemSound(iSoundWin);
 
     for (auto &a : arMainMenuItems)
         a = nullptr;
@@ -409,6 +408,7 @@ void MCMainForm::releaseForm()
         m = nullptr;
 
     // The window, its view and the view's context go with the form.
+    MainView->stopFrameTimer();
     MainWindow->hide();
     pMainView = nullptr;
     pMainWindow = nullptr;
@@ -433,6 +433,7 @@ void MCMainForm::MenuHelpCredits()
 
 void MCMainForm::setupToolbar()
 {
+    MainToolBar->setIconSize(QSize(32, 32));   // the toolbar images are drawn at 32 x 32
     MainToolBar->setMovable(false);
     MainToolBar->setFloatable(false);
     MainToolBar->toggleViewAction()->setEnabled(false);
@@ -440,9 +441,11 @@ void MCMainForm::setupToolbar()
 
 bool MCMainForm::windowShouldClose()
 {
-    if (!pAppDelegate || !pAppDelegate->canTerminate())
+    // Not while the start-up runs or after the shutdown.
+    if (pAppDelegate && !pAppDelegate->canTerminate())
         return false;
     bBusy = 1;
+    // The save question has nothing to ask until a game can be opened.
     const int r = 1;
     if (r == 1 && pAutosave)
         pAutosave->bNeedSave = false;
@@ -482,4 +485,5 @@ void MCMainForm::AutoSaveTimer()
     if (!isAutosaveDue(now))
         return;
     pAutosave->dtStart = now;
+    saveSolveFile(pFileNames->sAutoSaved, true);
 }

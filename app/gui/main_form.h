@@ -12,11 +12,11 @@
 #include <string>
 
 class QMenuBar;
-class QOpenGLWidget;
 class QSoundEffect;
 class QTimer;
 class QToolBar;
 class MCMainForm;
+class MCMainView;
 namespace Ui {
 class MainWindow;
 }
@@ -50,7 +50,7 @@ public:
 
     // Outlets. The menu items are published by number (arMainMenuItems).
     MCMainWindow *MainWindow = nullptr;
-    QOpenGLWidget *MainView = nullptr;
+    MCMainView *MainView = nullptr;
     QToolBar *MainToolBar = nullptr;
     QMenuBar *o_MainMenu = nullptr;
 
@@ -100,7 +100,7 @@ private:
 
 extern MCMainForm *pMainForm;
 extern MCMainWindow *pMainWindow;
-extern QOpenGLWidget *pMainView;
+extern MCMainView *pMainView;
 
 // Set by the window's resize, turned into a redraw on the next window update.
 extern uint8_t bWinResized;
@@ -109,8 +109,6 @@ extern uint8_t bWinResized;
 // the file is missing (then nothing plays).
 extern QSoundEffect *iSoundSet;
 extern QSoundEffect *iSoundWin;
-// Plays a sound from its start; nothing for null.
-void playSystemSound(QSoundEffect *sound);
 
 // The main window's title: the text, with the mark that shows unsaved changes.
 void setMainWindowTitle(const std::string &title);

@@ -1,15 +1,10 @@
 #include "app/gui/play_host_gui.h"
 
 #include "app/gui/main_form.h"
+#include "table/gui/sounds.h"
 
 namespace {
 MCPlayHost gHost;
-}
-
-void MCPlayHost::redrawRect()
-{
-    if (pMainForm)
-        pMainForm->redrawRect();
 }
 
 void MCPlayHost::playSound(TPlaySound sound)
@@ -30,5 +25,5 @@ void installPlayHost()
 
 void removePlayHost()
 {
-    setPlayHost(nullptr);
+    installGuiPlayHost();
 }

@@ -1,17 +1,16 @@
-// The play table's host in the running game: what the piece operations ask
-// of the main form (the immediate redraw, the two sounds, the window's
-// edited mark) goes to the real window, view and sounds.
+// The play table's host in the running game: the view's host (scene, redraw,
+// piece drawing) and the tools' (pockets, weight, sparkle) with what the piece
+// operations ask of the main form, the two sounds and the window's edited mark.
 #pragma once
 
-#include "table/play_host.h"
+#include "table/gui/tools_play_host.h"
 
-class MCPlayHost : public OPlayHost {
+class MCPlayHost : public OToolsPlayHost {
 public:
-    void redrawRect() override;
     void playSound(TPlaySound sound) override;
     void setDocumentEdited(bool edited) override;
 };
 
-// Installs the one host (initForm) and restores the headless one (releaseForm).
+// Installs the one host (initForm) and puts the view's own back (releaseForm).
 void installPlayHost();
 void removePlayHost();

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,6 +25,7 @@
 #include "table/autosave_state.h"
 #include "table/play_globals.h"
 #include "table/play_host.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/test_game.h"
 
 namespace fs = std::filesystem;
@@ -33,16 +33,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes readBytesOf(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytesTo(const std::string &path, const Bytes &b) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
-}
 
 uint32_t u32At(const Bytes &b, size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -368,7 +358,7 @@ TEST_F(GameFiles, JigsawHeaderFillsThePendingOptionsOnlyWhenAsked) {
     };
     for (const Case &c : cases) {
         std::copy(c.code, c.code + 10, file.begin() + 17);
-        writeBytesTo(path, file);
+        writeFileBytes(path, file);
         rOpenJigOpt = TJigOpt{};
         rOpenJigOpt.Level = 4;
         rOpenJigOpt.Reserved96 = 5;
@@ -391,7 +381,7 @@ TEST_F(GameFiles, JigsawHeaderFillsThePendingOptionsOnlyWhenAsked) {
     }
     // Only jigsaw paths are read.
     const std::string other = data("Ducks.png");
-    writeBytesTo(other, file);
+    writeFileBytes(other, file);
     EXPECT_FALSE(readJigHeader(other, true));
     EXPECT_FALSE(readJigHeader(data("missing.tlv"), true));
 }
@@ -432,7 +422,7 @@ TEST_F(GameFiles, DamagedJigsawFilesAreRefusedWithNothingChanged) {
     for (auto &[name, damage] : cases) {
         Bytes b = good;
         damage(b);
-        writeBytesTo(path, b);
+        writeFileBytes(path, b);
         const TGameSnapshot before = TGameSnapshot::take();
         const bool header = readJigHeader(path, false);
         if (header) {
@@ -442,7 +432,7 @@ TEST_F(GameFiles, DamagedJigsawFilesAreRefusedWithNothingChanged) {
         before.expectUnchanged(name, !header);
     }
     // The undamaged file makes a game.
-    writeBytesTo(path, good);
+    writeFileBytes(path, good);
     ASSERT_TRUE(readJigHeader(path, false));
     ASSERT_TRUE(calcLevelFields(rOpenJigOpt));
     EXPECT_TRUE(newGameFromJig(path));
@@ -451,8 +441,8 @@ TEST_F(GameFiles, DamagedJigsawFilesAreRefusedWithNothingChanged) {
 
 TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
     const std::string a = data("A.tlv"), b = data("B.tlv");
-    writeBytesTo(a, smallJigsaw(160, 120, "first"));
-    writeBytesTo(b, encodeJigFile(100, 80, 0, encoded(*pattern(20, 16), TImageFileType::PNG), "second",
+    writeFileBytes(a, smallJigsaw(160, 120, "first"));
+    writeFileBytes(b, encodeJigFile(100, 80, 0, encoded(*pattern(20, 16), TImageFileType::PNG), "second",
                                   encoded(*pattern(100, 80), TImageFileType::PNG)));
     rOpenJigOpt = TJigOpt{};
     rOpenJigOpt.Level = 13;
@@ -471,15 +461,15 @@ TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
 
     // The file changed on disk since its header was read: refused.
     ASSERT_TRUE(readJigHeader(a, false));
-    writeBytesTo(a, smallJigsaw(170, 120));
+    writeFileBytes(a, smallJigsaw(170, 120));
     const TGameSnapshot game = TGameSnapshot::take();
     EXPECT_FALSE(newGameFromJig(a));
     game.expectUnchanged("changed file", true);
 
     // A cut that fails leaves no half game behind.
-    writeBytesTo(a, smallJigsaw());
+    writeFileBytes(a, smallJigsaw());
     ASSERT_TRUE(readJigHeader(a, false));
-    rOpenJigOpt.ShapeStyle = 0;  // a shaped style the builders refuse
+    rOpenJigOpt.TileMargin = -1;  // options the builders refuse
     autosave.bNeedSave = true;
     EXPECT_FALSE(newGameFromJig(a));
     EXPECT_FALSE(pFileNames->bOpen);
@@ -490,7 +480,7 @@ TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
 
 TEST_F(GameFiles, ANewGameFollowsFromItsSeed) {
     const std::string path = data("Seeded.tlv");
-    writeBytesTo(path, smallJigsaw(400, 300));
+    writeFileBytes(path, smallJigsaw(400, 300));
     auto cut = [&](std::optional<int32_t> seed) {
         host.typed = seed;
         rOpenJigOpt = TJigOpt{};
@@ -580,9 +570,9 @@ TEST_F(GameFiles, SaveAndLoadKeepEveryRecord) {
         }
 
         if (c.edit) {
-            Bytes b = readBytesOf(path);
+            Bytes b = readFileBytes(path);
             c.edit(b, solveLayout(b));
-            writeBytesTo(path, b);
+            writeFileBytes(path, b);
         }
         // Another game in play, as the loaded one must replace it.
         makeTestGame(TTestGameSpec{320, 200, 3, 2, false, false, 99, "other", "other"});
@@ -602,7 +592,7 @@ TEST_F(GameFiles, SaveAndLoadKeepEveryRecord) {
         TJigOpt expect = opt;
         expect.BodyPos = rCurJigOpt.BodyPos;
         EXPECT_EQ(std::memcmp(&expect, &rCurJigOpt, sizeof expect), 0);
-        EXPECT_EQ(rCurJigOpt.BodyPos, solveLayout(readBytesOf(path)).picture);
+        EXPECT_EQ(rCurJigOpt.BodyPos, solveLayout(readFileBytes(path)).picture);
         EXPECT_EQ(std::memcmp(jigs.data(), arJigs.data(), jigs.size() * sizeof(TJig)), 0);
         EXPECT_EQ(arJigs.size(), jigs.size() + 1);
         EXPECT_EQ(arJigImages.size(), jigs.size());
@@ -640,7 +630,7 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     ASSERT_TRUE(saveSolveFile(path, false));
     ASSERT_TRUE(readSolveHeader(path, false));
     ASSERT_TRUE(loadSolveBody(path));
-    const Bytes before = readBytesOf(path);
+    const Bytes before = readFileBytes(path);
     const size_t tail = solveLayout(before).tail;
     const ino_t inode = inodeOf(path);
 
@@ -649,7 +639,7 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     host.iWeightJig = 5;
     autosave.bNeedSave = autosave.bNeedAutoSave = mark.bEdited = true;
     ASSERT_TRUE(saveSolveFile(path, false));
-    const Bytes after = readBytesOf(path);
+    const Bytes after = readFileBytes(path);
     EXPECT_EQ(inodeOf(path), inode);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(tail), after.begin()));
@@ -715,7 +705,7 @@ TEST_F(GameFiles, ASavedGameOfAnotherCutGetsTheFullWrite) {
         const ino_t inode = inodeOf(path);
         ASSERT_TRUE(saveSolveFile(path, false));
         EXPECT_NE(inodeOf(path), inode);
-        const Bytes b = readBytesOf(path);
+        const Bytes b = readFileBytes(path);
         EXPECT_EQ(b.size(), fullSize);
         ASSERT_TRUE(readSolveHeader(path, false));
         EXPECT_EQ(std::memcmp(&rOpenJigOpt, &rCurJigOpt, 112), 0);
@@ -730,7 +720,7 @@ TEST_F(GameFiles, DamagedSavedGamesAreRefusedWithNothingChanged) {
     makeTestGame(spec);
     const std::string good = data("good.svm");
     ASSERT_TRUE(saveSolveFile(good, false));
-    const Bytes file = readBytesOf(good);
+    const Bytes file = readFileBytes(good);
     const TSolveLayout l = solveLayout(file);
     const int32_t n = rCurJigOpt.TotalTileNum;
     const size_t jig0 = l.tail + 45, pockets = jig0 + size_t(n) * 112, weight = pockets + 4 * 26;
@@ -786,7 +776,7 @@ TEST_F(GameFiles, DamagedSavedGamesAreRefusedWithNothingChanged) {
         Bytes b = file;
         damage(b);
         ASSERT_NE(b, file) << name;
-        writeBytesTo(path, b);
+        writeFileBytes(path, b);
         const TGameSnapshot before = TGameSnapshot::take();
         const bool header = readSolveHeader(path, false);
         if (header) {
@@ -804,7 +794,7 @@ TEST_F(GameFiles, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     makeTestGame(TTestGameSpec{200, 150, 3, 3, false, true, 77, "older", "older"});
     const std::string target = data("target.svm");
     ASSERT_TRUE(saveSolveFile(target, false));
-    const Bytes old = readBytesOf(target);
+    const Bytes old = readFileBytes(target);
 
     struct Case {
         const char *name;
@@ -842,7 +832,7 @@ TEST_F(GameFiles, AFailedSaveKeepsThePreviousFileAndSaysSo) {
         c.restore();
         EXPECT_FALSE(saved);
         EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
-        EXPECT_EQ(readBytesOf(target), old);
+        EXPECT_EQ(readFileBytes(target), old);
         EXPECT_TRUE(autosave.bNeedSave);
         EXPECT_TRUE(mark.bEdited);
         EXPECT_EQ(bBusy, 0);
@@ -861,12 +851,12 @@ TEST_F(GameFiles, AManualSaveRefreshesTheAutosaveFile) {
     ASSERT_FALSE(fileExists(pFileNames->sAutoSaved));
     ASSERT_TRUE(saveSolveFile(first, false));
     // The autosave file did not exist: it is a copy of the full write.
-    EXPECT_EQ(readBytesOf(pFileNames->sAutoSaved), readBytesOf(first));
+    EXPECT_EQ(readFileBytes(pFileNames->sAutoSaved), readFileBytes(first));
     // A change saved under a new name: written in full, the autosave file is updated in place.
     arJigs[2].x += 3;
     const size_t autoSize = size_t(fileSize(pFileNames->sAutoSaved));
     ASSERT_TRUE(saveSolveFile(second, false));
-    EXPECT_EQ(readBytesOf(pFileNames->sAutoSaved), readBytesOf(second));
+    EXPECT_EQ(readFileBytes(pFileNames->sAutoSaved), readFileBytes(second));
     EXPECT_EQ(size_t(fileSize(pFileNames->sAutoSaved)), autoSize);
 
     // An autosave does not touch another file; a manual save onto the

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "app/jig_options.h"
@@ -333,4 +335,58 @@ TEST_F(EdgeTrimTest, BoundsAndLengthsFromTheValidEdges) {
     EXPECT_EQ(m.h, 41);
     EXPECT_DOUBLE_EQ(tiles[0].edges[0].length, std::sqrt(30.0 * 30 + 10 * 10));
     EXPECT_EQ(arJigs[1].mask.w, 3);  // figure pieces keep theirs
+}
+
+TEST_F(EdgeTrimTest, WalkToPieceEndsEarlyWithTheSameResultAsAFullWalk) {
+    // The walk stops once the line has passed the box; a walk over every
+    // point of the line must find the same hits.
+    setUp(2, {1});
+    paintFigure(1, 40, 30, 15, 25);
+    setPixelRGB(*miNewPieceMap, 70, 70, jigMapColour(arJigs[1]));
+    auto fullWalk = [&](POINT p1, POINT p2, TEdgeRect box, POINT &out) {
+        const int32_t c = jigMapColour(arJigs[1]);
+        auto hit = [&](int32_t x, int32_t y) {
+            if (x < box.l || x > box.r || y < box.t || y > box.b) return false;
+            for (int32_t dy = -1; dy <= 1; dy++)
+                for (int32_t dx = -1; dx <= 1; dx++)
+                    if ((dx || dy) && x + dx >= 0 && x + dx <= 99 && y + dy >= 0 && y + dy <= 99 &&
+                        getPixelRGB(*miNewPieceMap, x + dx, y + dy) == c)
+                        return true;
+            return false;
+        };
+        const int32_t dx = p2.x - p1.x, dy = p2.y - p1.y, n = std::max(std::abs(dx), std::abs(dy));
+        const bool xMajor = std::abs(dx) >= std::abs(dy);
+        int32_t err = -n, x = p1.x, y = p1.y;
+        for (int32_t k = 0; k <= n; k++) {
+            err += 2 * (xMajor ? std::abs(dy) : std::abs(dx));
+            if (hit(x, y)) {
+                out = {x, y};
+                return true;
+            }
+            while (err >= 0) {
+                (xMajor ? y : x) += xMajor ? (dy > 0) - (dy < 0) : (dx > 0) - (dx < 0);
+                err -= 2 * n;
+            }
+            (xMajor ? x : y) += xMajor ? (dx > 0) - (dx < 0) : (dy > 0) - (dy < 0);
+        }
+        return false;
+    };
+    uint32_t r = 12345;
+    auto next = [&](int32_t n) {
+        r = r * 1103515245u + 12345u;
+        return int32_t((r >> 8) % uint32_t(n));
+    };
+    for (int32_t k = 0; k < 3000; k++) {
+        const POINT p1{next(100), next(100)}, p2{next(100), next(100)};
+        if (p1.x == p2.x && p1.y == p2.y) continue;
+        const int32_t l = next(90), t = next(90);
+        const TEdgeRect box{l, t, l + next(40), t + next(40)};
+        POINT a{}, b{};
+        const bool fast = walkLineToPiece(1, p1, p2, box, a), full = fullWalk(p1, p2, box, b);
+        ASSERT_EQ(fast, full) << p1.x << "," << p1.y << " -> " << p2.x << "," << p2.y;
+        if (fast) {
+            ASSERT_EQ(a.x, b.x);
+            ASSERT_EQ(a.y, b.y);
+        }
+    }
 }

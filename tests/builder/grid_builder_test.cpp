@@ -14,16 +14,9 @@
 #include "foundations/image.h"
 #include "foundations/interaction.h"
 #include "foundations/random.h"
+#include "tests/support/message_recorder.h"
 
 namespace {
-
-class MessageRecorder : public OUiHost {
-public:
-    MessageRecorder() { setUiHost(this); }
-    ~MessageRecorder() override { setUiHost(nullptr); }
-    void showMessage(const std::string &text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 OMyImagePtr shippedGlyphs() {
     static OMyImagePtr strip =

@@ -49,16 +49,17 @@ protected:
         miPicture.reset();
         miPieceMap.reset();
         bEmbossStyle = 0;
+        bMapMark = 0;
     }
 };
 
 }  // namespace
 
-// The cut of a new game over grid styles, frames, picture sizes and seeds:
+// The cut of a new game over all styles, frames, picture sizes and seeds:
 // the unturned piece images put back at their masks give the picture, every
 // pixel from exactly one piece; each turn of a rotated piece is the exact
 // quarter turn of the one before; the frame keeps one unturned image.
-TEST_F(NewCut, GridCutsReassembleThePicture) {
+TEST_F(NewCut, CutsReassembleThePicture) {
     struct Case {
         int32_t w, h, level;
         uint8_t style, border;
@@ -66,7 +67,9 @@ TEST_F(NewCut, GridCutsReassembleThePicture) {
     };
     const Case cases[] = {{320, 240, 3, 4, 0, 1},   {320, 240, 3, 5, 1, 2},   {301, 257, 6, 6, 0, 3},
                           {301, 257, 6, 6, 1, 4},   {500, 180, 2, 5, 0, 77},  {180, 500, 9, 4, 1, 123456},
-                          {640, 480, 0, 6, 1, -9}};
+                          {640, 480, 0, 6, 1, -9},  {320, 240, 3, 0, 0, 1},   {320, 240, 3, 1, 1, 2},
+                          {301, 257, 6, 2, 0, 3},   {301, 257, 6, 3, 1, 4},   {500, 180, 2, 0, 1, 77},
+                          {180, 500, 9, 1, 0, 123456}, {640, 480, 0, 2, 1, -9}, {640, 480, 1, 3, 0, 5}};
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.w << "x" << k.h << " style " << int(k.style) << " border "
                                         << int(k.border) << " seed " << k.seed);
@@ -125,8 +128,8 @@ TEST_F(NewCut, GridCutsReassembleThePicture) {
     }
 }
 
-// The piece map of a grid cut is fixed by its seed: two seeds per style.
-TEST_F(NewCut, GridMapsAreFixedBySeed) {
+// The piece map of a cut is fixed by its seed: two seeds per style.
+TEST_F(NewCut, MapsAreFixedBySeed) {
     struct Case {
         uint8_t style;
         int32_t seed;
@@ -134,8 +137,15 @@ TEST_F(NewCut, GridMapsAreFixedBySeed) {
     };
     const Case cases[] = {{4, 1, 0xd1c8de3c93ec30bdull}, {4, 2, 0x39ac1e58858a24adull},
                           {5, 1, 0x243068acc9298eb3ull}, {5, 2, 0xa9210c59294b6a4cull},
-                          {6, 1, 0x4e0d47dd96547df0ull}, {6, 2, 0x3048d7804c1e52ddull}};
+                          {6, 1, 0x4e0d47dd96547df0ull}, {6, 2, 0x3048d7804c1e52ddull},
+                          {0, 1, 0xfc5bfa1a6d83acbfull}, {0, 2, 0x7d143930ecac0eacull},
+                          {1, 1, 0x97a6b16c934cd27cull}, {1, 2, 0xf249be8496af2d76ull},
+                          {2, 1, 0xb8ec59a2ff73b6e6ull}, {2, 2, 0x7fca9217e5ab04bdull},
+                          {3, 1, 0x3d34094ae31a98a0ull}, {3, 2, 0x0fc2055f300ddf17ull}};
     for (const Case &k : cases) {
+        // The map mark of a program that has cut no shaped puzzle yet (a
+        // shaped cut sets it for good).
+        bMapMark = 0;
         miPicture = testPicture(480, 360);
         TNewCutChoice choice;
         choice.level = 4;
@@ -160,11 +170,5 @@ TEST_F(NewCut, RefusesWhatCannotBeCut) {
     EXPECT_EQ(runNewCut(choice), TCutResult::TooSmall);
     miPicture.reset();
     EXPECT_EQ(runNewCut(choice), TCutResult::TooSmall);
-
-    miPicture = testPicture(200, 150);
-    for (uint8_t style = 0; style < 4; style++) {
-        choice.shapeStyle = style;
-        EXPECT_EQ(runNewCut(choice), TCutResult::StyleNotReady);
-    }
     EXPECT_FALSE(pProgressForm->isShown());
 }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/jig_options.h"
@@ -227,6 +229,28 @@ TEST_F(PieceImages, RecutWithANewStyleEqualsAFreshCut) {
     for (size_t i = 0; i < arJigImages.size(); i++) EXPECT_EQ(arJigImages[i]->Bitmap, recut[i]) << i;
 }
 
+// Images replaced by a recut go away on the calling thread: their textures
+// are deleted through the GL layer, which only that thread may call.
+TEST_F(PieceImages, ARecutReleasesReplacedImagesOnTheCallingThread) {
+    static std::mutex guard;
+    static std::vector<std::thread::id> deletedOn;
+    deletedOn.clear();
+    makePuzzle(200, 150, 8, 6, false, true);
+    setPieceImageUploader([](int32_t i, OMyImage &img) { img.Texture = uint32_t(i + 1); });
+    const TImageTextureDeleter before = imageTextureDeleter();
+    setImageTextureDeleter([](uint32_t) {
+        const std::lock_guard<std::mutex> lock(guard);
+        deletedOn.push_back(std::this_thread::get_id());
+    });
+    ASSERT_TRUE(buildPieceImages(true));
+    rCurJigOpt.Rotate = 0;  // every image changes its size
+    const bool ok = buildPieceImages(false);
+    setImageTextureDeleter(before);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(deletedOn.size(), size_t(rCurJigOpt.TotalTileNum));
+    for (const std::thread::id &id : deletedOn) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
 TEST_F(PieceImages, OneThreadCutsTheSameBytes) {
     makePuzzle(200, 150, 8, 6, true, true);
     bEmbossStyle = 2;
@@ -301,12 +325,18 @@ TEST(Emboss, KnownEdges) {
 }
 
 // Random shapes, turned strips included: the bevel equals the literal one.
+// Speckled ones put a transparent pixel near nearly every pixel; blobs (a
+// disc with a few holes, widths round multiples of 64) have wide opaque
+// insides that no run leaves.
 TEST(Emboss, MatchesTheLiteralRunsOnRandomShapes) {
     uint32_t state = 12345;
     auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) & 0x7FFF; };
     for (int32_t style = 0; style < 4; style++) {
-        for (int round = 0; round < 6; round++) {
-            const int32_t w = 5 + int32_t(next() % 40), h = 3 + int32_t(next() % 30);
+        for (int round = 0; round < 12; round++) {
+            const bool blob = round >= 6;
+            const int32_t w = blob ? 60 + int32_t(next() % 140) : 5 + int32_t(next() % 40);
+            const int32_t h = blob ? 20 + int32_t(next() % 60) : 3 + int32_t(next() % 30);
+            const double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.45;
             OMyImagePtr a = newImage(w, h);
             for (int32_t y = 0; y < h; y++)
                 for (int32_t x = 0; x < w; x++) {
@@ -314,7 +344,8 @@ TEST(Emboss, MatchesTheLiteralRunsOnRandomShapes) {
                     p[0] = uint8_t(next());
                     p[1] = uint8_t(next() % 8);  // near black: clamping at 0
                     p[2] = uint8_t(250 + next() % 6);  // near white: clamping at 255
-                    p[3] = next() % 5 ? 255 : 0;
+                    const bool inDisc = std::hypot((x - cx) * std::min(w, h) / w, y - cy) < r;
+                    p[3] = blob ? (inDisc && next() % 97 ? 255 : 0) : (next() % 5 ? 255 : 0);
                 }
             OMyImagePtr b = newImage(w, h);
             b->Bitmap = a->Bitmap;

@@ -6,21 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundations/image.h"
+#include "tests/support/file_bytes.h"
 #include "tools/make-image-fixtures/pattern.h"
 
 namespace {
 
 std::string dataPath(const std::string &name) { return std::string(TOLVA_TEST_DATA) + "/images/" + name; }
 
-std::vector<uint8_t> readAll(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // An image of the fixture size with the fixture's colours (and alpha).
 OMyImagePtr patternImage(bool withAlpha) {
@@ -128,7 +123,7 @@ TEST(ImageCodecs, OddDepthsDecodeToUsablePictures) {
         SCOPED_TRACE(c.file);
         for (bool fromFile : {false, true}) {
             OMyImagePtr img = fromFile ? newImageFromFile(dataPath(c.file), false)
-                                       : newImageFromData(readAll(dataPath(c.file)), false);
+                                       : newImageFromData(readFileBytes(dataPath(c.file)), false);
             expectNormalLayout(*img, c.alpha);
             ASSERT_EQ(img->W, kW);
             ASSERT_EQ(img->H, kH);
@@ -187,7 +182,7 @@ TEST(ImageCodecs, OwnBmpReadsAsTheGeneralReader) {
     auto src = patternImage(true);
     const auto bmp = encodeImageBMP(*src);
     const std::string path = std::string(TOLVA_BINARY_DIR) + "/own-layout.bmp";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bmp.data()), bmp.size());
+    writeFileBytes(path, bmp);
     for (bool convert : {false, true}) {
         OMyImage direct, general;
         ASSERT_TRUE(decodePicture(bmp.data(), bmp.size(), convert, direct));
@@ -236,7 +231,7 @@ TEST(ImageCodecs, RefusesOverLargePictures) {
 }
 
 TEST(ImageCodecs, BrokenInputFailsCleanly) {
-    const auto png = readAll(dataPath("rgb16.png"));
+    const auto png = readFileBytes(dataPath("rgb16.png"));
     const auto bmp = encodeImageBMP(*patternImage(false));
     const std::vector<std::vector<uint8_t>> inputs = {
         {},

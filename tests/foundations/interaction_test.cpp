@@ -1,10 +1,11 @@
-#include "foundations/log.h"
 #include "foundations/interaction.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <vector>
+
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -19,16 +20,14 @@ struct RecordingHost : OUiHost {
 
 TEST(UiHost, DefaultHostLogsAndAnswersTheEscapeButton)
 {
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string &l) { lines.push_back(l); });
+    LogCapture log;
     showMessage("Finding first edge failed!");
     EXPECT_EQ(askYesNo("q1"), 2);
     EXPECT_EQ(askYesNoCancel("q2"), 3);
     EXPECT_EQ(askOkCancel("q3"), 2);
-    setLogSink(nullptr);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Finding first edge failed!");
-    EXPECT_NE(lines[2].find("q2"), std::string::npos);
+    ASSERT_EQ(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines[0], "Finding first edge failed!");
+    EXPECT_NE(log.lines[2].find("q2"), std::string::npos);
 }
 
 TEST(UiHost, InstalledHostReceivesEveryBoxUntilReset)

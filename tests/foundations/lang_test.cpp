@@ -2,6 +2,7 @@
 #include "foundations/lang.h"
 
 #include "foundations/file_names.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,7 @@ protected:
 void touch(const fs::path &p, const std::vector<uint8_t> &bytes = {})
 {
     fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    writeFileBytes(p.string(), bytes);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,6 +218,12 @@ TEST(Strings, PathParts) {
     }
 }
 
+TEST(Strings, AsciiLowerTouchesOnlyTheLettersAToZ) {
+    EXPECT_EQ(asciiLower("Lake.TLV"), "lake.tlv");
+    EXPECT_EQ(asciiLower("\xC3\x84RGER_[@]Z"), "\xC3\x84rger_[@]z");  // UTF-8 bytes and neighbours of A..Z kept
+    EXPECT_EQ(asciiLower(""), "");
+}
+
 TEST(Strings, AbsentEmptyAndBlank) {
     const std::optional<std::string> absent;
     EXPECT_TRUE(isEmptyString(absent));
@@ -315,6 +323,30 @@ TEST_F(FilesTest, ReplaceCopyKeepsTheSourceAndLeavesNoTemporaryFile) {
     fs::create_directory(path("sub"));
     EXPECT_FALSE(replaceCopyFile(path("dest"), path("sub")));
     EXPECT_EQ(read(path("dest")), big);
+}
+
+TEST_F(FilesTest, WriteReplacingPutsAllTheBytesInPlaceOrNone) {
+    const std::string big(300000, 'z');
+    EXPECT_TRUE(writeFileReplacing(path("fresh"), big.data(), big.size()));
+    EXPECT_EQ(read(path("fresh")), big);
+    // Another file's permission bits are kept, a new one's follow the umask.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(path("fresh")).permissions() & fs::perms::all, fs::perms(0666 & ~mask));
+    fs::permissions(path("fresh"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(writeFileReplacing(path("fresh"), std::vector<uint8_t>{}));
+    EXPECT_EQ(read(path("fresh")), "");
+    EXPECT_EQ(fs::status(path("fresh")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(), 1u);
+    // A folder that does not exist, or a folder in the file's place, fails
+    // and leaves everything as it was.
+    EXPECT_FALSE(writeFileReplacing(path("nofolder/x"), big.data(), big.size()));
+    fs::create_directory(path("sub"));
+    write(path("sub/inner"), "kept");
+    EXPECT_FALSE(writeFileReplacing(path("sub"), big.data(), big.size()));
+    EXPECT_EQ(read(path("sub/inner")), "kept");
+    EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(FilesTest, DeleteRemovesFilesButNeverFolders) {

@@ -1,8 +1,9 @@
 // Helpers shared by the RAR reader's tests.
 #pragma once
 
-#include "foundations/log.h"
 #include "library/rar.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/log_capture.h"
 #include "tools/rar/rar_writer.h"
 
 #include <algorithm>
@@ -18,24 +19,6 @@
 #include <vector>
 
 namespace rartest {
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        setLogSink([this](const std::string &s) { lines.push_back(s); });
-    }
-    ~LogCapture() { setLogSink({}); }
-    bool has(const std::string &line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-    std::vector<std::string> lines;
-};
-
-inline std::vector<uint8_t> readFile(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 inline std::vector<uint8_t> bytesOf(const std::string &s) { return {s.begin(), s.end()}; }
 

@@ -158,11 +158,7 @@ protected:
         const std::string cmd = std::string(TOLVA_BINARY_DIR) + "/tolva-rar " + args + " >" + dir + "/out.txt 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     }
-    void write(const std::string &name, const std::vector<uint8_t> &d)
-    {
-        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char *>(d.data()),
-                                                              static_cast<std::streamsize>(d.size()));
-    }
+    void write(const std::string &name, const std::vector<uint8_t> &d) { writeFileBytes(dir + "/" + name, d); }
     std::string dir;
 };
 
@@ -179,9 +175,9 @@ TEST_F(RarTool, PacksListsAndExtracts)
         ASSERT_EQ(items->size(), 2u);
         EXPECT_EQ((*items)[0].name, "sky.tlv"); // base names only
         ASSERT_EQ(run("list " + dir + "/a.rar"), 0);
-        EXPECT_NE(readFile(dir + "/out.txt").size(), 0u);
+        EXPECT_NE(readFileBytes(dir + "/out.txt").size(), 0u);
         ASSERT_EQ(run("extract " + dir + "/a.rar SKY.TLV " + dir + "/got"), 0);
-        EXPECT_EQ(readFile(dir + "/got"), text);
+        EXPECT_EQ(readFileBytes(dir + "/got"), text);
     }
     EXPECT_NE(run("extract " + dir + "/a.rar missing.tlv " + dir + "/none"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
@@ -204,7 +200,7 @@ TEST_F(RarTool, EntryNamesDoNotChooseWhereDataGoes)
     std::filesystem::create_directories(dir + "/x/y");
     write("x/y/evil.rar", a);
     ASSERT_EQ(run("extract " + dir + "/x/y/evil.rar ../../escaped.tlv " + dir + "/x/y/out"), 0);
-    EXPECT_EQ(readFile(dir + "/x/y/out"), bytesOf("data"));
+    EXPECT_EQ(readFileBytes(dir + "/x/y/out"), bytesOf("data"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/escaped.tlv"));
     size_t files = 0;
     for (const auto &p : std::filesystem::recursive_directory_iterator(dir))

@@ -19,11 +19,14 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundations/image.h"
+#include "foundations/utils.h"
 #include "tools/gif/gif_writer.h"
 
 namespace {
@@ -307,8 +310,8 @@ int main(int argc, char **argv)
     const QImage picture = drawPicture();
     std::vector<TGifColor> palette;
     const std::vector<uint8_t> indexes = quantize(picture, palette);
-    if (std::string error; !writeFileReplacing(outPath, encodeGif(indexes, kW, kH, palette, kTransparent), error))
-        fail(error);
+    if (!writeFileReplacing(outPath, encodeGif(indexes, kW, kH, palette, kTransparent)))
+        fail("cannot write " + outPath + ": " + std::strerror(errno));
 
     // Read back: the size, and opaque exactly where the drawing is.
     const OMyImagePtr back = newImageFromFile(outPath, false);

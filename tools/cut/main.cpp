@@ -26,7 +26,7 @@ namespace {
 const char *const kUsage =
     "usage: tolva-cut PICTURE [--style S] [--level L] [--border B] [--rotate R] [--emboss E] [--seed N]\n"
     "                 [--out DIR] [--steps]\n"
-    "  --style   shape style 0..6 (4, 5, 6: grid styles; default 4)\n"
+    "  --style   shape style 0..6 (0..3 shaped, 3 with figures; 4, 5, 6 grid; default 4)\n"
     "  --level   level 0..13, 0 with the most pieces (default 0)\n"
     "  --border  1: a frame round the picture (default 0)\n"
     "  --rotate  1: pieces in random quarter turns (default 0)\n"
@@ -96,16 +96,11 @@ bool writePng(const OMyImage &img, const std::string &path) {
         std::fprintf(stderr, "tolva-cut: cannot encode %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
-    const std::string tmp = path + ".part";
-    std::FILE *f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    ok = ok && replaceMoveFile(path, tmp);
-    if (!ok) {
+    if (!writeFileReplacing(path, bytes)) {
         std::fprintf(stderr, "tolva-cut: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        std::remove(tmp.c_str());
+        return false;
     }
-    return ok;
+    return true;
 }
 
 // The piece map without its alpha byte, which carries no meaning.

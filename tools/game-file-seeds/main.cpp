@@ -3,10 +3,11 @@
 // tiny so that every run of a target stays fast.
 //
 //   game-file-seeds <seed folder>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/game_files.h"
@@ -35,7 +36,10 @@ OMyImagePtr pattern(int32_t w, int32_t h) {
 }
 
 void write(const fs::path &p, const std::vector<uint8_t> &b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
+    if (!writeFileReplacing(p.string(), b)) {
+        std::fprintf(stderr, "game-file-seeds: cannot write %s: %s\n", p.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
 }
 
 }  // namespace

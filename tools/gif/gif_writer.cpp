@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 
 std::vector<uint8_t> lzwEncode(const std::vector<uint8_t> &pixels, int32_t minCodeSize) {
     const int32_t clear = 1 << minCodeSize, eoi = clear + 1, colours = 1 << minCodeSize;
@@ -94,23 +92,4 @@ std::vector<uint8_t> encodeGif(const std::vector<uint8_t> &pixels, int32_t w, in
     g.push_back(0);
     g.push_back(0x3B);
     return g;
-}
-
-bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        if (!f.flush()) {
-            error = "cannot write " + tmp;
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        return false;
-    }
-    return true;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct TGifColor {
@@ -22,6 +21,3 @@ std::vector<uint8_t> lzwEncode(const std::vector<uint8_t> &pixels, int32_t minCo
 std::vector<uint8_t> encodeGif(const std::vector<uint8_t> &pixels, int32_t w, int32_t h,
                                const std::vector<TGifColor> &palette, int32_t transparentIndex = -1);
 
-// Writes the bytes to path through a temporary file beside it that is then
-// renamed over path; false, with the reason in error, when that fails.
-bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes, std::string &error);

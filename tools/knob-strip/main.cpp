@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@
 #include "builder/knobs.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
+#include "foundations/utils.h"
 #include "tools/gif/gif_writer.h"
 
 namespace {
@@ -212,8 +215,8 @@ int main(int argc, char **argv) {
 
     std::vector<TGifColor> palette;
     for (uint8_t grey : kGrey) palette.push_back({grey, grey, grey});
-    if (std::string error; !writeFileReplacing(outPath, encodeGif(strip, kGlyphStripW, kGlyphStripH, palette), error))
-        fail(error);
+    if (!writeFileReplacing(outPath, encodeGif(strip, kGlyphStripW, kGlyphStripH, palette)))
+        fail("cannot write " + outPath + ": " + std::strerror(errno));
 
     // Read it back as the game does and check what the builder measures.
     miKnobGlyphs = newImageFromFile(outPath, false);

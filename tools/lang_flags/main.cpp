@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -70,6 +71,14 @@ QImage customFlag()
     return img;
 }
 
+// Writes the picture through a temporary file that replaces the old one only
+// once it is complete.
+bool savePicture(const QImage &img, const QString &path, const char *format)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && img.save(&file, format) && file.commit();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -83,7 +92,7 @@ int main(int argc, char **argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     const QString english = root + "/language/english.png";
     const QString custom = root + "/lang_flag_custom.bmp";
-    if (!englishFlag().save(english, "PNG") || !customFlag().save(custom, "BMP")) {
+    if (!savePicture(englishFlag(), english, "PNG") || !savePicture(customFlag(), custom, "BMP")) {
         std::fprintf(stderr, "lang_flags: cannot write the flags into %s\n", argv[1]);
         return 1;
     }

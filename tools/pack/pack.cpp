@@ -12,6 +12,7 @@
 
 #include "app/game_files.h"
 #include "foundations/image.h"
+#include "foundations/utils.h"
 #include "tools/pack/thumbnail.h"
 
 namespace {

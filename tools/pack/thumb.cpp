@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundations/utils.h"
 #include "tools/pack/thumbnail.h"
 
 int main(int argc, char **argv) {

@@ -59,15 +59,3 @@ bool readWholeFile(const std::string &path, std::vector<uint8_t> &out) {
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
-
-bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes) {
-    const std::string temp = path + ".part";
-    std::FILE *f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = replaceMoveFile(path, temp);
-    if (!ok) std::remove(temp.c_str());
-    return ok;
-}

@@ -17,5 +17,3 @@ bool makeThumbnailJpeg(const std::vector<uint8_t> &picture, int32_t w, int32_t h
 
 // Reads a whole file; false when it cannot be read.
 bool readWholeFile(const std::string &path, std::vector<uint8_t> &out);
-// Writes bytes to a temporary file beside path and renames it over path.
-bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes);

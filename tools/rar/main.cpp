@@ -7,18 +7,17 @@
 //
 // Entry names are data: extract writes only to OUT, whatever the entry is called.
 
+#include "foundations/utils.h"
 #include "library/rar.h"
 #include "tools/rar/rar_writer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,28 +34,10 @@ int usage()
 // target once it is complete, so that a failure never leaves a partial file.
 bool writeFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes)
 {
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "tolva-rar: cannot create a file beside %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0 && ::fchmod(fd, 0644) == 0;
-    if (::close(fd) != 0 || !ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::fprintf(stderr, "tolva-rar: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    if (writeFileReplacing(path, bytes))
+        return true;
+    std::fprintf(stderr, "tolva-rar: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 // A name as printable text: control bytes and backslashes escaped.

@@ -12,6 +12,7 @@
 
 #include "foundations/image.h"
 #include "foundations/image_codecs.h"
+#include "foundations/utils.h"
 
 int main(int argc, char **argv) {
     if (argc != 4) {
@@ -50,10 +51,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "tolva-test-picture: %s\n", error.c_str());
         return 1;
     }
-    std::FILE *f = std::fopen(argv[3], "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f) ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
+    if (!writeFileReplacing(argv[3], bytes)) {
         std::fprintf(stderr, "tolva-test-picture: cannot write %s: %s\n", argv[3], std::strerror(errno));
         return 1;
     }

@@ -13,9 +13,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/game_files.h"
+#include "app/jig_options.h"
+#include "builder/pieces.h"
 #include "app/gui/about_box.h"
 #include "app/gui/app_delegate.h"
 #include "foundations/file_names.h"
@@ -23,6 +27,9 @@
 #include "foundations/utils.h"
 #include "modal_helper.h"
 #include "table/autosave_state.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
+#include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/windows.h"
 
@@ -93,6 +100,18 @@ QMenu *menuHolding(QMenuBar *bar, QAction *item)
     return nullptr;
 }
 
+// Opens a shipped jigsaw as a new game of few pieces.
+bool openSmallGame()
+{
+    const std::string path = pFileNames->sDistJigsPath + "Ladybird.tlv";
+    rOpenJigOpt = TJigOpt{};
+    rOpenJigOpt.Level = 13;
+    rOpenJigOpt.ShapeStyle = 4;
+    rOpenJigOpt.FitToScreen = 1;
+    return readJigHeader(path, false) && calcLevelFields(rOpenJigOpt) && newGameFromJig(path) &&
+           pFileNames->bOpen;
+}
+
 class StartedGame : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,8 +172,23 @@ TEST_F(StartedGame, ReachesTheMainFormAfterTwoSecondsAndShutsDownWithoutLeavingG
     EXPECT_TRUE(pMainForm->autosaveTimer()->isActive());
     EXPECT_FALSE(pMainForm->autosaveTimer()->isSingleShot());
 
+    // A resize of the window asks for one redraw at the next window update.
+    pMainView->stopFrameTimer();
+    bRedrawLevel = 0;
+    pMainWindow->resize(pMainWindow->width() - 40, pMainWindow->height() - 30);
+    EXPECT_EQ(bWinResized, 1);
+    QTRY_COMPARE(bWinResized, uint8_t(0));
+    EXPECT_EQ(bRedrawLevel, 1);
+    pMainView->startFrameTimer();
+
+    // With a game on the table: its picture and piece textures go too.
+    ASSERT_TRUE(openSmallGame());
+    EXPECT_GT(rCurJigOpt.TotalTileNum, 0);
     const GLCounts started = countGL(view);
-    EXPECT_GT(started.textures, before.textures);
+    EXPECT_GT(started.textures, before.textures + rCurJigOpt.TotalTileNum);
+    EXPECT_EQ(started.framebuffers, before.framebuffers + 2); // the two scene buffers
+    EXPECT_NE(rSceneFB.fbo, 0u);
+    EXPECT_NE(rMoveFB.fbo, 0u);
 
     ASSERT_TRUE(delegate->applicationShouldTerminate());
     EXPECT_EQ(bBusy, 1);
@@ -228,13 +262,15 @@ TEST_F(StartedGame, MenuRegistryHoldsEveryNumberedItemOfTheMenuBar)
 
 TEST_F(StartedGame, AutosaveTickSavesOnlyWhenDueAndNoModalWindowOrMenuIsUp)
 {
-    QTemporaryDir dir;
-    pFileNames->bOpen = true;
-    pFileNames->sTempSolve = dir.filePath(QStringLiteral("tolva.svt")).toStdString();
+    std::filesystem::create_directories(pFileNames->sJigsPath);
+    ASSERT_TRUE(openSmallGame());
+    setGameModified();
     pAutosave->bEnabled = true;
-    pAutosave->bNeedAutoSave = true;
     pAutosave->dtInterval = 0;
     pAutosave->dtStart = 0;
+    const std::string autosaved = pFileNames->sAutoSaved;
+    ASSERT_FALSE(fileExists(autosaved));
+    auto unchanged = [&] { return pAutosave->dtStart == 0 && !fileExists(autosaved); };
 
     // A modal dialog is up.
     QDialog dialog;
@@ -243,7 +279,7 @@ TEST_F(StartedGame, AutosaveTickSavesOnlyWhenDueAndNoModalWindowOrMenuIsUp)
                   pMainForm->AutoSaveTimer();
                   dialog.done(0);
               });
-    EXPECT_EQ(pAutosave->dtStart, 0);
+    EXPECT_TRUE(unchanged());
 
     // A menu is open.
     QMenu menu;
@@ -251,21 +287,21 @@ TEST_F(StartedGame, AutosaveTickSavesOnlyWhenDueAndNoModalWindowOrMenuIsUp)
     menu.popup(QPoint(10, 10));
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
     pMainForm->AutoSaveTimer();
-    EXPECT_EQ(pAutosave->dtStart, 0);
+    EXPECT_TRUE(unchanged());
     menu.close();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
 
     // A command runs.
     bBusy = 1;
     pMainForm->AutoSaveTimer();
-    EXPECT_EQ(pAutosave->dtStart, 0);
+    EXPECT_TRUE(unchanged());
     bBusy = 0;
 
     const double t0 = nowTime();
     pMainForm->AutoSaveTimer();
     EXPECT_GE(pAutosave->dtStart, t0);
-
-    pFileNames->bOpen = false;
+    EXPECT_TRUE(fileExists(autosaved));
+    EXPECT_FALSE(pAutosave->bNeedAutoSave);
 }
 
 TEST_F(StartedGame, AboutAndCreditsOpenFromTheirMenuItemsAndClose)
@@ -290,11 +326,24 @@ TEST_F(StartedGame, AboutAndCreditsOpenFromTheirMenuItemsAndClose)
         EXPECT_FALSE(w->isVisible() && w != pMainWindow && w->isWindow() && qobject_cast<QDialog *>(w));
 }
 
-TEST_F(StartedGame, ClosingTheMainWindowShutsTheGameDown)
+// Closing the main window and the Quit command both end in the shutdown.
+TEST(Shutdown, ByClosingTheMainWindowOrByQuit)
 {
-    ASSERT_TRUE(pMainWindow->close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->terminated(); }, 30000));
-    EXPECT_EQ(pMainForm, nullptr);
+    const std::function<void()> ways[] = {
+        [] { EXPECT_TRUE(pMainWindow->close()); },
+        [] { arMainMenuItems[6]->trigger(); },
+    };
+    for (const auto &quit : ways) {
+        MCAppDelegate delegate;
+        delegate.loadInterface();
+        delegate.applicationDidFinishLaunching();
+        ASSERT_NE(pMainForm, nullptr);
+        quit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.terminated(); }, 30000));
+        EXPECT_EQ(pMainForm, nullptr);
+        bAppStarted = 0;
+        bBusy = 0;
+    }
 }
 
 // A stray value of the splash pause holds the start-up for a few seconds at

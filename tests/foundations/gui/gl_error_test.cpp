@@ -1,9 +1,11 @@
 // OpenGL error reporting: the log, the overlay text and its life.
 #include "foundations/gui/gl_error.h"
 #include "foundations/gui/gl_string.h"
-#include "foundations/log.h"
 #include "foundations/utils.h"
 #include "gl_test_view.h"
+#include "tests/support/log_capture.h"
+
+#include <optional>
 
 namespace {
 
@@ -13,11 +15,11 @@ protected:
     {
         GLViewTest::SetUp();
         freeGLErrorText();
-        setLogSink([this](const std::string &l) { lines.push_back(l); });
+        log.emplace();
     }
     void TearDown() override
     {
-        setLogSink(nullptr);
+        log.reset();
         freeGLErrorText();
     }
     static void raiseInvalidEnum()
@@ -25,7 +27,7 @@ protected:
         GLCurrent gl;
         gl->glEnable(0xFFFF);
     }
-    std::vector<std::string> lines;
+    std::optional<LogCapture> log;
 };
 
 } // namespace
@@ -35,7 +37,7 @@ TEST_F(GLErrors, NoPendingErrorReportsNothing)
     EXPECT_EQ(checkGLError(), 0u);
     EXPECT_EQ(logGLError(), 0u);
     EXPECT_EQ(pErrorText, nullptr);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(log->lines.empty());
 }
 
 TEST_F(GLErrors, CheckedErrorsGoToTheOverlayLoggedOnesOnlyToTheLog)
@@ -44,8 +46,8 @@ TEST_F(GLErrors, CheckedErrorsGoToTheOverlayLoggedOnesOnlyToTheLog)
     raiseInvalidEnum();
     EXPECT_EQ(logGLError(), uint32_t(GL_INVALID_ENUM));
     EXPECT_EQ(pErrorText, nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "glError: 1280");
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(log->lines[0], "glError: 1280");
 
     raiseInvalidEnum();
     EXPECT_EQ(checkGLError(), uint32_t(GL_INVALID_ENUM));
@@ -53,7 +55,7 @@ TEST_F(GLErrors, CheckedErrorsGoToTheOverlayLoggedOnesOnlyToTheLog)
     const QString first = pErrorText->string().text;
     EXPECT_TRUE(first.startsWith("Error: glError: 1280 (at time: 2.")) << first.toStdString();
     EXPECT_TRUE(first.endsWith(" secs).")) << first.toStdString();
-    EXPECT_EQ(lines.back(), first.toStdString());
+    EXPECT_EQ(log->lines.back(), first.toStdString());
     EXPECT_EQ(pErrorText->boxColor(), QColor::fromRgbF(1, 0, 0, 0.3f));
     EXPECT_EQ(pErrorText->borderColor(), QColor::fromRgbF(1, 0, 0, 0.8f));
     EXPECT_NEAR(fErrorTime, 2.0f, 0.5f);

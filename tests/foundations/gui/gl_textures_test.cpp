@@ -6,8 +6,8 @@
 
 #include "foundations/gui/gl_error.h"
 #include "foundations/gui/gl_string.h"
-#include "foundations/log.h"
 #include "gl_test_view.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -320,13 +320,15 @@ TEST_F(GLTextures, WithoutAViewNothingIsMade)
     EXPECT_EQ(fb.fbo, 0u);
     EXPECT_EQ(checkGLError(), 0u);
 
-    std::vector<std::string> lines;
-    setLogSink([&](const std::string &l) { lines.push_back(l); });
     TTextAttrs attrs;
     attrs.font.setPixelSize(12);
     GLString text(QStringLiteral("no context"), attrs);
-    text.drawAtPoint(QPointF(0, 0));
-    setLogSink(nullptr);
+    std::vector<std::string> lines;
+    {
+        LogCapture log;
+        text.drawAtPoint(QPointF(0, 0));
+        lines = log.lines;
+    }
     EXPECT_EQ(text.texName(), 0u);
     EXPECT_FALSE(text.requiresUpdate());
     EXPECT_EQ(lines, std::vector<std::string>{"StringTexture -genTexture: Failure to get current OpenGL context"});

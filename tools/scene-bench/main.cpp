@@ -1,0 +1,265 @@
+// tolva-scene-bench: cuts a generated 4000 x 3000 picture into the grid
+// puzzle of the most pieces, lays the pieces out on the table as a new game
+// does and times the main view: a full render (the whole scene rendered into
+// the moving-scene buffer and shown) and an unchanged frame (the buffer shown
+// as it is), each the median of many frames with the GPU finished before the
+// clock stops; then how many frames the idle frame loop draws and the CPU it
+// takes while nothing asks for a redraw.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLFunctions_2_1>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/jig_options.h"
+#include "builder/new_cut.h"
+#include "builder/piece_images.h"
+#include "builder/pieces.h"
+#include "foundations/file_names.h"
+#include "foundations/gui/gl_context.h"
+#include "foundations/gui/gl_textures.h"
+#include "foundations/image.h"
+#include "foundations/utils.h"
+#include "table/gui/gui_play_host.h"
+#include "table/gui/main_view.h"
+#include "table/gui/scene.h"
+#include "table/gui/win_draw.h"
+#include "table/piece_ops.h"
+#include "table/view_state.h"
+#include "table/windows.h"
+
+namespace {
+
+const char *const kUsage =
+    "usage: tolva-scene-bench [--frames N] [--rotate 0|1] [--spread 0|1] [--width W] [--height H]\n"
+    "  --frames  frames timed for each median (default 60, at least 30)\n"
+    "  --rotate  1: pieces in random quarter turns (default 0)\n"
+    "  --spread  1: pieces spread out on a grid instead of at random (default 0)\n"
+    "  --width, --height  the picture's size (default 4000 x 3000)\n"
+    "  --shot    also write the view's last full frame to this PNG file\n";
+
+constexpr int32_t kViewW = 1280, kViewH = 1000;
+
+// Smooth colour fields with rings and stripes, so that neighbouring pieces differ.
+OMyImagePtr makePicture(int32_t w, int32_t h)
+{
+    OMyImagePtr img = newImageAlpha(w, h, true);
+    for (int32_t y = 0; y < h; y++) {
+        uint8_t *p = getPixelPtr(*img, 0, y);
+        for (int32_t x = 0; x < w; x++, p += 4) {
+            const double ring = std::sin(std::hypot(x - 0.37 * w, y - 0.61 * h) / 23.0);
+            const double stripe = std::sin((x + 2.0 * y) / 71.0);
+            p[0] = uint8_t(127 + 100 * ring);
+            p[1] = uint8_t(255.0 * y / h);
+            p[2] = uint8_t(127 + 100 * stripe);
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+void finish()
+{
+    GLCurrent gl;
+    if (gl)
+        gl->glFinish();
+}
+
+// The main view with a frame drawn at once into its buffer: Qt throttles
+// paints asked for back to back, and what is timed here is the view's own
+// drawing, not the window system's presentation.
+class BenchView : public MCMainView {
+public:
+    void drawFrame()
+    {
+        makeCurrent();
+        paintGL();
+    }
+};
+
+// One frame at the level, finished; its time in milliseconds.
+double timeFrame(BenchView &view, uint8_t level)
+{
+    bRedrawLevel = level;
+    QElapsedTimer t;
+    t.start();
+    view.drawFrame();
+    finish();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+bool parseInt(const char *text, long lo, long hi, int32_t &out)
+{
+    char *end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < lo || v > hi)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int32_t frames = 60, rotate = 0, spread = 0, picW = 4000, picH = 3000;
+    QString shot;
+    for (int a = 1; a < argc; a++) {
+        const std::string arg = argv[a];
+        if (arg == "--shot" && a + 1 < argc) {
+            shot = QString::fromLocal8Bit(argv[++a]);
+            continue;
+        }
+        int32_t *value = arg == "--frames" ? &frames
+                         : arg == "--rotate" ? &rotate
+                         : arg == "--spread" ? &spread
+                         : arg == "--width"  ? &picW
+                         : arg == "--height" ? &picH
+                                             : nullptr;
+        const long lo = arg == "--frames" ? 30 : arg == "--width" || arg == "--height" ? 80 : 0;
+        const long hi = arg == "--frames" ? 100000 : arg == "--width" || arg == "--height" ? 8000 : 1;
+        if (!value || a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value)) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        a++;
+    }
+
+    // Never the user's own data folder.
+    QTemporaryDir data, runtime;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QSurfaceFormat::setDefaultFormat(MCMainView::mainViewPixelFormat());
+    QApplication app(argc, argv);
+
+    BenchView view;
+    view.stopFrameTimer();
+    view.resize(kViewW, kViewH);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view, 10000)) {
+        std::fprintf(stderr, "tolva-scene-bench: the view was never shown\n");
+        return 1;
+    }
+    QElapsedTimer wait;
+    wait.start();
+    while ((!view.context() || view.width() != kViewW) && wait.elapsed() < 10000)
+        QTest::qWait(10);
+    if (!view.context()) {
+        std::fprintf(stderr, "tolva-scene-bench: no OpenGL context\n");
+        return 1;
+    }
+
+    OFileNames names;
+    pFileNames = &names;
+    initWinDrawing();
+    initWinSkin();
+    createPlayWins();
+    switchSide(0);
+
+    miPicture = makePicture(picW, picH);
+    setPieceImageUploader(nullptr); // the textures are made and timed below
+    TNewCutChoice choice;
+    choice.level = 0;
+    choice.shapeStyle = 4;
+    choice.rotate = uint8_t(rotate);
+    choice.emboss = 1;
+    choice.seed = 7;
+    double t0 = nowTime();
+    const TCutResult cut = runNewCut(choice);
+    if (cut != TCutResult::Done) {
+        std::fprintf(stderr, "tolva-scene-bench: %s\n", cutResultText(cut).c_str());
+        return 1;
+    }
+    std::printf("cut: %d pieces of a %d x %d picture in %.0f ms\n", rCurJigOpt.TotalTileNum, picW, picH,
+                (nowTime() - t0) * 1000);
+
+    rCurJigOpt.SpreadOut = uint8_t(spread);
+    setTableSize(picW, picH);
+    setupThumbWin(picW, picH);
+    layoutNewJigs();
+    clearPlayState();
+    names.bOpen = true;
+
+    view.makeCurrentContext();
+    t0 = nowTime();
+    for (const OMyImagePtr &img : arJigImages)
+        if (img)
+            createJigTexture(*img);
+    createTextureRect(*miPicture, false);
+    createSceneBuffers();
+    finish();
+    std::printf("textures: %zu piece images uploaded in %.0f ms\n", arJigImages.size(), (nowTime() - t0) * 1000);
+
+    bAppStarted = 1;
+    for (int i = 0; i < 5; i++)
+        timeFrame(view, kRedrawScene);
+    int32_t shown = 0;
+    const OMyWin &side = *getWinByIndex(MW_SIDE0);
+    for (int32_t i = 0; i < jigCount(); i++) {
+        const TJig &j = arJigs[size_t(i)];
+        const int32_t x = side.mrClient.L - side.iScrollL + j.x, y = side.mrClient.T - side.iScrollT + j.y;
+        if (x <= side.mrClient.R && y <= side.mrClient.B && x + j.shownW > side.mrClient.L &&
+            y + j.shownH > side.mrClient.T)
+            shown++;
+    }
+    std::printf("view: %d x %d, table %d x %d, %d pieces in view\n", iViewW, iViewH, iTableW, iTableH, shown);
+
+    std::vector<double> full, unchanged;
+    for (int i = 0; i < frames; i++)
+        full.push_back(timeFrame(view, kRedrawScene));
+    for (int i = 0; i < frames; i++)
+        unchanged.push_back(timeFrame(view, kRedrawShow));
+    if (!shot.isEmpty()) {
+        timeFrame(view, kRedrawScene);
+        if (!view.grabFramebuffer().save(shot))
+            std::fprintf(stderr, "tolva-scene-bench: cannot write %s\n", qPrintable(shot));
+    }
+    std::printf("full render: %.2f ms\n", median(full));
+    std::printf("unchanged frame: %.2f ms\n", median(unchanged));
+
+    // The frame loop with nothing asked for.
+    const uint64_t before = view.framesDrawn();
+    const uint64_t rendersBefore = sceneRenderCount();
+    bRedrawLevel = kRedrawNone;
+    view.startFrameTimer();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 2000)
+        QTest::qWait(50);
+    const double cpu = cpuSeconds() - cpu0;
+    view.stopFrameTimer();
+    std::printf("idle frame loop: %llu frames, %llu scene renders, %.1f ms CPU in %.1f s\n",
+                (unsigned long long)(view.framesDrawn() - before),
+                (unsigned long long)(sceneRenderCount() - rendersBefore), cpu * 1000, idle.elapsed() / 1000.0);
+
+    names.bOpen = false;
+    pFileNames = nullptr;
+    freePlayWins();
+    freeJigs();
+    miPicture.reset();
+    return 0;
+}
