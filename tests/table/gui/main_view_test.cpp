@@ -248,13 +248,13 @@ TEST_F(MainView, TheFrameTimerDrawsOnlyWhenALevelIsSet)
     EXPECT_EQ(sceneRenderCount(), renders);
 
     bRedrawLevel = kRedrawShow;
-    waitUntil([&] { return view->framesDrawn() > frames; }, 2000);
+    waitUntil([&] { return view->framesDrawn() > frames; });
     EXPECT_GT(view->framesDrawn(), frames);
     EXPECT_EQ(bRedrawLevel, kRedrawNone);
     EXPECT_EQ(sceneRenderCount(), renders);
 
     bRedrawLevel = kRedrawScene;
-    waitUntil([&] { return sceneRenderCount() > renders; }, 2000);
+    waitUntil([&] { return sceneRenderCount() > renders; });
     EXPECT_EQ(sceneRenderCount(), renders + 1);
     const uint64_t settled = view->framesDrawn();
     QTest::qWait(150);

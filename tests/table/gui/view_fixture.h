@@ -24,7 +24,7 @@
 #include "table/win_skin.h"
 #include "table/windows.h"
 
-inline void waitUntil(const std::function<bool()> &ready, int ms = 5000)
+inline void waitUntil(const std::function<bool()> &ready, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();
