@@ -237,11 +237,7 @@ TGridBuildResult buildGridPuzzle() {
     // cells along the jig border.
     if (framed) {
         const int32_t n = o.TotalTileNum;
-        TJig &f = arJigs[size_t(n)];
-        f.mask = TJigBox{0, 0, o.ImageW, o.ImageH};
-        f.codeA = kFrameCodeA;
-        f.codeB = kFrameCodeB;
-        for (auto &nb : f.neighbours) nb = -1;
+        setFramePieceRecord(n, o.ImageW, o.ImageH);
         for (int32_t c = 0; c < o.TilePX; ++c) {
             arJigs[size_t(c)].neighbours[1] = int16_t(n);
             arJigs[size_t((o.TilePY - 1) * o.TilePX + c)].neighbours[3] = int16_t(n);
@@ -261,9 +257,7 @@ TGridBuildResult buildGridPuzzle() {
 
     // 16. A cell that could not be filled spoils the cut.
     if (failed) {
-        char text[96];
-        std::snprintf(text, sizeof text, "PaintError: Ind = %d, CellX = %d, CellY = %d", failIndex, failX, failY);
-        showMessage(text);
+        showPaintError(failIndex, failX, failY);
         return TGridBuildResult::PaintFailed;
     }
     return TGridBuildResult::Built;

@@ -1,5 +1,9 @@
 #include "builder/pieces.h"
 
+#include <cstdio>
+
+#include "foundations/interaction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -130,4 +134,21 @@ bool buildLevelTable(int32_t W, int32_t H, int32_t shapeStyle, int32_t borderSty
     }
     std::copy(std::begin(rows), std::end(rows), std::begin(arLevelTable));
     return true;
+}
+
+void setFramePieceRecord(int32_t n, int32_t w, int32_t h)
+{
+    TJig &f = arJigs[size_t(n)];
+    f.mask = TJigBox{0, 0, w, h};
+    f.codeA = kFrameCodeA;
+    f.codeB = kFrameCodeB;
+    for (auto &nb : f.neighbours)
+        nb = -1;
+}
+
+void showPaintError(int32_t index, int32_t cellX, int32_t cellY)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "PaintError: Ind = %d, CellX = %d, CellY = %d", index, cellX, cellY);
+    showMessage(text);
 }

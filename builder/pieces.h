@@ -83,6 +83,13 @@ extern const uint8_t arMaskCodesA[9];
 extern const uint8_t arMaskCodesB[6];
 constexpr uint8_t kFrameCodeA = 5;
 constexpr uint8_t kFrameCodeB = 128;
+
+// Fills record n as the frame piece of a picture of w x h: the whole picture as
+// its mask, the frame's two codes and no neighbours of its own.
+void setFramePieceRecord(int32_t n, int32_t w, int32_t h);
+
+// Shows the builders' fixed message for a cell that could not be filled.
+void showPaintError(int32_t index, int32_t cellX, int32_t cellY);
 inline uint8_t maskCodeA(int32_t row, int32_t col) { return arMaskCodesA[3 * (row % 3) + col % 3]; }
 inline uint8_t maskCodeB(int32_t row, int32_t col) { return arMaskCodesB[3 * (row % 2) + col % 3]; }
 

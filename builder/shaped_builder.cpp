@@ -723,11 +723,7 @@ TShapedBuildResult buildShapedPuzzle() {
     gFinder.clear();
     if (framed) {
         const int32_t n = o.TotalTileNum;
-        TJig &f = arJigs[size_t(n)];
-        f.mask = TJigBox{0, 0, o.ImageW, o.ImageH};
-        f.codeA = kFrameCodeA;
-        f.codeB = kFrameCodeB;
-        for (auto &nb : f.neighbours) nb = -1;
+        setFramePieceRecord(n, o.ImageW, o.ImageH);
         o.TotalTileNum = n + 1;
     }
     step();
@@ -736,9 +732,7 @@ TShapedBuildResult buildShapedPuzzle() {
     step();
 
     if (failed) {
-        char text[96];
-        std::snprintf(text, sizeof text, "PaintError: Ind = %d, CellX = %d, CellY = %d", fail.index, fail.x, fail.y);
-        showMessage(text);
+        showPaintError(fail.index, fail.x, fail.y);
         showMessage(getLangTextML("MS_PaintError"));
         return TShapedBuildResult::PaintFailed;
     }
