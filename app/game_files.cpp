@@ -25,19 +25,9 @@
 #include "table/play_host.h"
 #include "table/play_picture.h"
 
-TBkgColors rBkgColors;
-
 OMyImagePtr miPreview;
 OMyImagePtr miThumb;
 std::string sJigText;
-
-bool isMouseSchemaValid(const MOUSE_SCHEMA &ma) {
-    auto action = [](const MOUSE_ACTION &a) {
-        return a.bButton <= 1 && (a.bShift == 0 || a.bShift == 1 || a.bShift == 2 || a.bShift == 4 || a.bShift == 8);
-    };
-    return action(ma.RotCW) && action(ma.RotCCW) && action(ma.MoveOW) && ma.bSingleWin <= 1 &&
-           ma.bClickToDrag <= 1 && ma.bRotWheel <= 1;
-}
 
 // ---------------------------------------------------------------------------
 // Scrambling

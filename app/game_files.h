@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/jig_options.h"
+#include "table/game_state.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/types.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/interaction.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/figures.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"

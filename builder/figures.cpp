@@ -7,7 +7,7 @@
 #include <iterator>
 #include <limits>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "foundations/file_names.h"
 #include "foundations/log.h"
 #include "foundations/random.h"

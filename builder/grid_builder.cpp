@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/cells.h"
 #include "builder/knobs.h"
 #include "builder/parallel_for.h"

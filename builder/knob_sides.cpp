@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/cells.h"
 #include "builder/figures.h"
 #include "builder/knobs.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/cells.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"

@@ -1,6 +1,6 @@
 #include "builder/new_cut.h"
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/grid_builder.h"
 #include "builder/knobs.h"
 #include "builder/piece_images.h"

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/parallel_for.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/edge_trim.h"
 #include "builder/figures.h"
 #include "builder/knob_sides.h"

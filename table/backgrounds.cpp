@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/game_state.h"
+#include "table/game_state.h"
 #include "foundations/file_names.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"

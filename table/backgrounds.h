@@ -32,7 +32,7 @@ extern int32_t iBkgPicLoaded;
 bool isBkgPicCode(int32_t v);
 
 // The stored value of table window i (0..5) in the background record
-// rBkgColors (app/game_state.h), and its change; out of range reads the
+// rBkgColors (table/game_state.h), and its change; out of range reads the
 // default grey and writes nothing.
 int32_t bkgWinValue(int32_t i);
 void setBkgWinValue(int32_t i, int32_t v);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "table/jig_order.h"
 #include "table/piece_ops.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/utils.h"

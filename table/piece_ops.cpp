@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "foundations/file_names.h"
 #include "foundations/interaction.h"
 #include "foundations/lang.h"

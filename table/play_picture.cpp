@@ -1,6 +1,6 @@
 #include "table/play_picture.h"
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 
 OMyImagePtr miSrcPicture;
 

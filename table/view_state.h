@@ -1,12 +1,12 @@
 // The main view's state that the rest of the game reads and writes besides
 // the redraw level, the busy byte and the view size (table/play_globals.h)
-// and the started flag (app/app_state.h): the values of the redraw level and
+// and the started flag (table/app_state.h): the values of the redraw level and
 // the last mouse position. Plain data, main thread only.
 #pragma once
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "table/app_state.h"
 #include "table/play_globals.h"
 
 // The values of bRedrawLevel, the one request channel for a screen refresh,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/lang.h"

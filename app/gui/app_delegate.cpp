@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
-#include "app/app_state.h"
+#include "table/app_state.h"
 #include "app/gui/about_box.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"

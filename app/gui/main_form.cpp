@@ -12,7 +12,7 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "app/app_state.h"
+#include "table/app_state.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "foundations/gui/gl_context.h"
 #include "foundations/gui/gl_error.h"
 #include "foundations/utils.h"

@@ -3,7 +3,7 @@
 #include <QOpenGLFunctions_2_1>
 #include <algorithm>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/figures.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"

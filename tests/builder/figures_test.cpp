@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/random.h"

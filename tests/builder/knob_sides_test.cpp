@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/cells.h"
 #include "builder/figures.h"
 #include "builder/knobs.h"

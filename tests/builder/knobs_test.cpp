@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/random.h"

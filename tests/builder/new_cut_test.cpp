@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/knob_sides.h"
 #include "builder/knobs.h"
 #include "builder/pieces.h"

@@ -10,7 +10,7 @@
 #include <map>
 #include <tuple>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 

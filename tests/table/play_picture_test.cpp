@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "table/autosave_state.h"
 #include "tests/table/table_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/interaction.h"
 #include "foundations/utils.h"

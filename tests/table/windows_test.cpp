@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "foundations/file_names.h"
 #include "win_test_support.h"
 

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/knobs.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"

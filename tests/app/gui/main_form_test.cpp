@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "table/app_state.h"
 #include "app/game_files.h"
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "app/gui/about_box.h"
 #include "app/gui/app_delegate.h"

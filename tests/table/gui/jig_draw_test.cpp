@@ -1,6 +1,6 @@
 // One piece drawn through the piece operations into a frame buffer with the
 // GL play host, and read back.
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/utils.h"
 #include "table/gui/jig_draw.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 #include "builder/new_cut.h"
 #include "builder/piece_images.h"
 #include "builder/pieces.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/app_state.h"
-#include "app/jig_options.h"
+#include "table/app_state.h"
+#include "builder/jig_options.h"
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"

@@ -1,4 +1,4 @@
-#include "app/jig_options.h"
+#include "builder/jig_options.h"
 
 #include <algorithm>
 

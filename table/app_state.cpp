@@ -1,4 +1,4 @@
-#include "app/app_state.h"
+#include "table/app_state.h"
 
 #include "foundations/file_names.h"
 #include "foundations/utils.h"
