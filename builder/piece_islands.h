@@ -15,14 +15,15 @@
 using TPieceAtPixel = std::function<int32_t(int32_t x, int32_t y)>;
 
 // For pieces 0 .. pieces - 1 of arJigs, each the pixels of its map colour
-// (jigMapColour) inside its mask: the 4-connected parts of each piece are
-// found; its main part is the largest part with an interior pixel (one whose
-// eight neighbours all belong to the piece), or the largest part when none
-// has one; every other part is repainted in the colour of the piece with the
-// most 4-neighbour contacts to it (ties: the lower index), whose mask then
-// covers it. A part that touches no other piece stays. Repeats until no
-// piece has a part left to give away (a few rounds at most). Returns the
-// number of pixels repainted.
+// (jigMapColour) inside its mask that pieceAt names it for: the 4-connected
+// parts of each piece are found; its main part is the largest part with an
+// interior pixel (one whose eight neighbours all belong to the piece), or the
+// largest part when none has one; every other part is repainted in the
+// colour of the piece whose main part has the most 4-neighbour contacts with
+// it (ties: the lower index), and that piece's mask grows to cover it. A part
+// that touches no other piece's main part waits for a later round, and one
+// that never does stays. Rounds repeat until nothing moves (a few at most).
+// Returns the number of pixels repainted.
 int64_t joinPieceIslands(OMyImage &map, int32_t pieces, const TPieceAtPixel &pieceAt);
 
 // Whether the pixels of piece i's colour inside its mask include an interior
