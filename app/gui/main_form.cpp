@@ -16,6 +16,7 @@
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
+#include "app/last_files.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
 #include "builder/knobs.h"
@@ -50,6 +51,12 @@ MCMainView *pMainView = nullptr;
 uint8_t bWinResized = 0;
 QSoundEffect *iSoundSet = nullptr;
 QSoundEffect *iSoundWin = nullptr;
+TTextAttrs mdThumbText;
+
+TTextAttrs thumbTextAttrs()
+{
+    return TTextAttrs{fontNamed("label", 13), QColor(0, 0, 0)};
+}
 
 namespace {
 
@@ -293,6 +300,14 @@ void MCMainForm::initForm()
     setMainWindowTitle(" ");
     publishMenuItems();
     connectCommands();
+    pLastFiles = new OLastFiles([](int32_t i, const std::string &title) {
+        QAction *a = arMainMenuItems[kMenuItemLast0 + i];
+        if (!a)
+            return;
+        a->setText(QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        a->setVisible(true);
+        a->setEnabled(true);
+    });
     setupToolbar();
 
     pFileNames = new OFileNames();
@@ -302,6 +317,7 @@ void MCMainForm::initForm()
 
     mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
+    mdThumbText = thumbTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
     MainView->makeCurrentContext();
@@ -390,11 +406,14 @@ void MCMainForm::releaseForm()
     setGameFilesHost(nullptr);
     delete pFileNames;
     pFileNames = nullptr;
+    delete pLastFiles;
+    pLastFiles = nullptr;
     delete pAutosave;
     pAutosave = nullptr;
     delete pLang;
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
     mdInfoText = TTextAttrs{};
 
     disposeSystemSound(iSoundSet);
