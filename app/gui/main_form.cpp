@@ -30,6 +30,7 @@
 #include "foundations/lang.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
+#include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
 #include "table/gui/main_view.h"
@@ -302,6 +303,7 @@ void MCMainForm::initForm()
 
     mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
+    mdThumbText = thumbTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
     MainView->makeCurrentContext();
@@ -396,6 +398,7 @@ void MCMainForm::releaseForm()
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
     mdInfoText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
 
     disposeSystemSound(iSoundSet);
     disposeSystemSound(iSoundWin);
