@@ -31,6 +31,7 @@
 #include "foundations/lang.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
+#include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
 #include "table/gui/main_view.h"
@@ -415,6 +416,7 @@ void MCMainForm::releaseForm()
     mdCaptionText = TTextAttrs{};
     mdThumbText = TTextAttrs{};
     mdInfoText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
 
     disposeSystemSound(iSoundSet);
     disposeSystemSound(iSoundWin);
