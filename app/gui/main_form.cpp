@@ -17,6 +17,7 @@
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
 #include "app/last_files.h"
+#include "library/gui/thumb_grid.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
 #include "builder/knobs.h"
@@ -52,12 +53,6 @@ MCMainView *pMainView = nullptr;
 uint8_t bWinResized = 0;
 QSoundEffect *iSoundSet = nullptr;
 QSoundEffect *iSoundWin = nullptr;
-TTextAttrs mdThumbText;
-
-TTextAttrs thumbTextAttrs()
-{
-    return TTextAttrs{fontNamed("label", 13), QColor(0, 0, 0)};
-}
 
 namespace {
 

@@ -11,8 +11,6 @@
 #include <memory>
 #include <string>
 
-#include "foundations/gui/gl_string.h"
-
 class QMenuBar;
 class QSoundEffect;
 class QTimer;
@@ -111,12 +109,6 @@ extern uint8_t bWinResized;
 // the file is missing (then nothing plays).
 extern QSoundEffect *iSoundSet;
 extern QSoundEffect *iSoundWin;
-
-// The thumbnail labels of the open and download grids: label font 13, black;
-// the grids draw them centred and cut at the tail with an ellipsis. Made by
-// initForm, cleared by releaseForm.
-extern TTextAttrs mdThumbText;
-TTextAttrs thumbTextAttrs();
 
 // The main window's title: the text, with the mark that shows unsaved changes.
 void setMainWindowTitle(const std::string &title);
