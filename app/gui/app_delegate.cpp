@@ -1,10 +1,14 @@
 #include "app/gui/app_delegate.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QUrl>
 
 #include "table/app_state.h"
 #include "app/gui/about_box.h"
+#include "app/gui/language.h"
+#include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/lang_gui.h"
@@ -63,6 +67,15 @@ void MCAppDelegate::applicationDidFinishLaunching()
     form_->initForm();
     createProgressForm();
 
+    // The settings load the interface language, which retitles the menus,
+    // the toolbar, the play windows and the dialogs made above.
+    installLanguageLoader();
+    if (!hasUrlOpener())
+        setUrlOpener([](const std::string &url) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        });
+    readSettings();
+
     bAppStarted = 1;
     form_->redrawRect();
     splashPause(kMinStartSeconds - (nowTime() - t0));
@@ -77,6 +90,7 @@ bool MCAppDelegate::applicationShouldTerminate()
     if (startingUp_)
         return false;
     bBusy = 1;
+    writeSettings();
     freeProgressForm();
     if (form_)
         form_->releaseForm();
