@@ -8,6 +8,7 @@
 #include "table/app_state.h"
 #include "app/gui/about_box.h"
 #include "app/gui/language.h"
+#include "app/gui/options_form.h"
 #include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
@@ -37,6 +38,7 @@ MCAppDelegate::~MCAppDelegate()
     // An event loop that ended another way still frees what the game holds.
     if (!terminated_ && form_ && !startingUp_) {
         bBusy = 1;
+        freeOptionsForm();
         freeProgressForm();
         form_->releaseForm();
         terminated_ = true;
@@ -66,6 +68,7 @@ void MCAppDelegate::applicationDidFinishLaunching()
 
     form_->initForm();
     createProgressForm();
+    createOptionsForm();
 
     // The settings load the interface language, which retitles the menus,
     // the toolbar, the play windows and the dialogs made above.
@@ -91,6 +94,7 @@ bool MCAppDelegate::applicationShouldTerminate()
         return false;
     bBusy = 1;
     writeSettings();
+    freeOptionsForm();
     freeProgressForm();
     if (form_)
         form_->releaseForm();

@@ -1,5 +1,6 @@
 #include "app/gui/language.h"
 
+#include "app/gui/options_form.h"
 #include "app/settings.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
@@ -46,6 +47,8 @@ void translateDialogs()
     // download dialog
 
     // options dialog
+    if (pOptionsForm)
+        pOptionsForm->translateForm();
 
     // help viewer
 }
