@@ -252,9 +252,6 @@ void runBkgCommand(int32_t scr, int menuItem)
 {
     if (!pFileNames || !pFileNames->bOpen)
         return;
-    const TBusyScope busy;
-    if (bHasSelection)
-        unselectJigs();
     const int32_t value = scr < 0 ? int32_t(rBkgColors.All) : bkgWinValue(scr);
     runBkgChoice(scr, [&] {
         MCColor form;
