@@ -21,6 +21,7 @@
 #include "foundations/file_names.h"
 #include "foundations/gui/form_kit.h"
 #include "foundations/lang.h"
+#include "foundations/utils.h"
 #include "modal_helper.h"
 #include "table/autosave_state.h"
 #include "table/play_globals.h"
@@ -157,6 +158,23 @@ TEST_F(OptionsForm, TheEmbossPreviewFollowsTheRadioButtons)
         EXPECT_EQ(none.pixelColor(0, 0), QColor(0x98, 0x98, 0x98));
         f.o_ButCancel->click();
     });
+}
+
+TEST_F(OptionsForm, TheCommandWritesTheSettingsOnlyAfterOk)
+{
+    deleteFile(pFileNames->sSettings);
+    withModal([] { runOptionsCommand(); }, [](QWidget *) { pOptionsForm->o_ButCancel->click(); });
+    EXPECT_FALSE(fileExists(pFileNames->sSettings));
+    bRedrawLevel = 0;
+    withModal([] { runOptionsCommand(); }, [](QWidget *) {
+        pOptionsForm->o_StuckKoefSlider->setValue(17);
+        pOptionsForm->o_ButOk->click();
+    });
+    EXPECT_TRUE(fileExists(pFileNames->sSettings));
+    EXPECT_EQ(bRedrawLevel, 1);
+    iStuckKoef = 12;
+    readSettings();
+    EXPECT_EQ(iStuckKoef, 17);
 }
 
 } // namespace
