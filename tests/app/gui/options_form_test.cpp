@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,27 @@ TEST_F(OptionsForm, TheEmbossPreviewFollowsTheRadioButtons)
         EXPECT_EQ(none.pixelColor(0, 0), QColor(0x98, 0x98, 0x98));
         f.o_ButCancel->click();
     });
+}
+
+TEST_F(OptionsForm, AChosenLanguageRetitlesTheDialog)
+{
+    MCOptions &f = *pOptionsForm;
+    int german = -1;
+    for (int i = 0; i < int(pLang->arLangDesc.size()); ++i)
+        if (pLang->arLangDesc[size_t(i)].sName == "german")
+            german = i;
+    ASSERT_GE(german, 0);
+    const QString before = f.o_Window->windowTitle();
+    withModal([&] { f.showForm(); }, [&](QWidget *) {
+        f.o_Pages->setCurrentWidget(f.p_PageLang);
+        // A click on the flag picks the row.
+        const QRect flag = f.o_LangList->visualRect(f.o_LangList->model()->index(german, 0));
+        QTest::mouseClick(f.o_LangList->viewport(), Qt::LeftButton, {}, flag.center());
+        f.o_ButOk->click();
+    });
+    EXPECT_EQ(pLang->sCurLang, "german");
+    EXPECT_NE(f.o_Window->windowTitle(), before);
+    EXPECT_EQ(f.o_Window->windowTitle().toStdString(), getLangText("Opt_FormCaption"));
 }
 
 TEST_F(OptionsForm, TheCommandWritesTheSettingsOnlyAfterOk)
