@@ -16,6 +16,8 @@
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
+#include "app/last_files.h"
+#include "library/gui/thumb_grid.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
 #include "builder/knobs.h"
@@ -30,6 +32,7 @@
 #include "foundations/lang.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
+#include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
 #include "table/gui/main_view.h"
@@ -293,6 +296,14 @@ void MCMainForm::initForm()
     setMainWindowTitle(" ");
     publishMenuItems();
     connectCommands();
+    pLastFiles = new OLastFiles([](int32_t i, const std::string &title) {
+        QAction *a = arMainMenuItems[kMenuItemLast0 + i];
+        if (!a)
+            return;
+        a->setText(QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        a->setVisible(true);
+        a->setEnabled(true);
+    });
     setupToolbar();
 
     pFileNames = new OFileNames();
@@ -302,6 +313,7 @@ void MCMainForm::initForm()
 
     mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
+    mdThumbText = thumbTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
     MainView->makeCurrentContext();
@@ -390,12 +402,16 @@ void MCMainForm::releaseForm()
     setGameFilesHost(nullptr);
     delete pFileNames;
     pFileNames = nullptr;
+    delete pLastFiles;
+    pLastFiles = nullptr;
     delete pAutosave;
     pAutosave = nullptr;
     delete pLang;
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
     mdInfoText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
 
     disposeSystemSound(iSoundSet);
     disposeSystemSound(iSoundWin);
