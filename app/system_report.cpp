@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/settings.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
 #include "table/app_state.h"
@@ -228,6 +229,7 @@ void collectGameReportInputs(TReportInputs &in)
     in.bEmbossStyle = bEmbossStyle;
     in.bShowJoin = bShowJoin;
     in.iStuckKoef = iStuckKoef;
+    in.sDnSrc = sDnSrc;
     in.osVer = iOSVer;
     in.scrScaleFactor = fScrScaleFactor;
     in.screenW = iScreenW;

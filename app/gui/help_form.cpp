@@ -8,7 +8,9 @@
 #include <QTextDocument>
 
 #include "app/gui/main_form.h"
+#include "app/commands.h"
 #include "app/help_paths.h"
+#include "app/settings.h"
 #include "foundations/gui/form_kit.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
@@ -36,11 +38,10 @@ QPushButton *makeBarButton(QWidget *parent, const std::string &image, const TMyR
     return b;
 }
 
-// A web page of a help link, opened outside the game.
+// A web page of a help link, opened in the player's browser.
 void openHelpWebLink(const QUrl &url)
 {
-    // Replaced by the settings' web-link opener.
-    logLine("help: web link " + url.toString().toStdString());
+    openURL(url.toString(QUrl::FullyEncoded).toStdString());
 }
 
 } // namespace
@@ -233,10 +234,14 @@ void createHelpForm()
     freeHelpForm();
     pHelpForm = new MCHelp2;
     pHelpForm->initForm();
+    arCommandReady[kCmdHelpCont] = true;
+    arCommandReady[kCmdHelpQuick] = true;
 }
 
 void freeHelpForm()
 {
+    arCommandReady[kCmdHelpCont] = false;
+    arCommandReady[kCmdHelpQuick] = false;
     delete pHelpForm;
     pHelpForm = nullptr;
 }

@@ -16,6 +16,7 @@
 #include "app/gui/about_box.h"
 #include "app/gui/glx_renderer.h"
 #include "app/gui/main_form.h"
+#include "app/settings.h"
 #include "app/system_report.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/gl_context.h"
@@ -93,8 +94,7 @@ std::optional<TRendererProbe> probeRenderer()
 // Shows the written report in the player's viewer for text files.
 void openReportFile(const std::string &file)
 {
-    // Replaced by the settings' web-link opener.
-    logLine("system report: written to " + file);
+    openURL(QUrl::fromLocalFile(QString::fromStdString(file)).toString(QUrl::FullyEncoded).toStdString());
 }
 
 } // namespace
