@@ -19,6 +19,9 @@
 #include "app/gui/help_form.h"
 #include "app/gui/system_report_gui.h"
 #include "app/gui/about_box.h"
+#include "app/gui/color_form.h"
+#include "app/gui/info_form.h"
+#include "app/gui/options_form.h"
 #include "app/commands.h"
 #include "app/last_files.h"
 #include "app/settings.h"
@@ -41,6 +44,7 @@
 #include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/sounds.h"
@@ -482,6 +486,7 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
+    freeJigAtlas();
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
@@ -552,7 +557,7 @@ void MCMainForm::MenuAppOptions()
 {
     if (!canRun(2))
         return;
-    // The options dialog: when its showForm returns OK, writeSettings() and bRedrawLevel = 1.
+    runOptionsCommand();
 }
 
 void MCMainForm::MenuFileOpen()
@@ -606,7 +611,7 @@ void MCMainForm::MenuGameBkgAll()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for all windows (cancel puts rBkgColors back).
+    runBkgAllCommand();
 }
 
 void MCMainForm::MenuGameBkgCur()
@@ -615,7 +620,7 @@ void MCMainForm::MenuGameBkgCur()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for getCurWin() (cancel puts its value back).
+    runBkgCurCommand();
 }
 
 void MCMainForm::MenuGameInfo()
@@ -623,7 +628,7 @@ void MCMainForm::MenuGameInfo()
     if (!canRun(24))
         return;
     TBusyScope busy;
-    // The information dialog: made, filled, shown, released.
+    runInfoCommand();
 }
 
 void MCMainForm::MenuHelpCont()
