@@ -1,0 +1,99 @@
+#include "app/gui/language.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <memory>
+
+#include "app/gui/app_delegate.h"
+#include "app/gui/main_form.h"
+#include "app/last_files.h"
+#include "app/settings.h"
+#include "foundations/file_names.h"
+#include "foundations/gui/lang_gui.h"
+#include "foundations/lang.h"
+#include "table/app_state.h"
+#include "table/play_globals.h"
+#include "table/windows.h"
+
+namespace {
+
+class Started : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bAppStarted = 0;
+        bBusy = 0;
+        delegate = std::make_unique<MCAppDelegate>();
+        delegate->loadInterface();
+        ASSERT_NE(pMainForm, nullptr);
+        delegate->applicationDidFinishLaunching();
+    }
+    void TearDown() override
+    {
+        if (!delegate->terminated())
+            delegate->applicationShouldTerminate();
+        delegate.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bAppStarted = 0;
+        bBusy = 0;
+    }
+    std::unique_ptr<MCAppDelegate> delegate;
+};
+
+// After the start every title the player sees comes from the language file:
+// no key, no bare number.
+TEST_F(Started, EveryMenuTitleAndToolTipComesFromTheLanguage)
+{
+    ASSERT_NE(pLang, nullptr);
+    EXPECT_EQ(pLang->sCurLang, "english");
+    for (int i = 0; i < kMainMenuNum; ++i)
+        EXPECT_FALSE(arMainMenus[i]->title().startsWith(QLatin1String("MM_"))) << i;
+    for (int n = 0; n < kMainMenuItemNum; ++n) {
+        if (!arMainMenuItems[n] || arMainMenuItems[n]->menu() || (n >= 10 && n <= 13))
+            continue;
+        const QString t = arMainMenuItems[n]->text();
+        EXPECT_FALSE(t.isEmpty() || t.startsWith(QLatin1String("MM_"))) << n << " " << t.toStdString();
+    }
+    for (int n = 0; n < kToolbarItemNum; ++n) {
+        const QString tip = arToolbarItems[n]->toolTip();
+        EXPECT_FALSE(tip.isEmpty() || tip == QString::number(n) || tip.startsWith(QLatin1String("TB_")) ||
+                     tip.startsWith(QLatin1String("MM_")))
+            << n << " " << tip.toStdString();
+    }
+    EXPECT_EQ(arMainMenuItems[8]->text().toStdString(), getLangText("MM_FileOpen"));
+    EXPECT_EQ(getWinByIndex(MW_THUMB)->asCaption, getLangText("MM_GameThumb"));
+}
+
+// Quit writes the settings; the next start reads them back.
+TEST(SettingsFile, QuitWritesItAndTheNextStartReadsItBack)
+{
+    std::string settingsPath;
+    for (int run = 0; run < 2; ++run) {
+        MCAppDelegate delegate;
+        delegate.loadInterface();
+        delegate.applicationDidFinishLaunching();
+        ASSERT_NE(pFileNames, nullptr);
+        if (run == 0) {
+            settingsPath = pFileNames->sSettings;
+            std::remove(settingsPath.c_str());
+            iStuckKoef = 23;
+            pLastFiles->update("/somewhere/R&D.svm");
+        } else {
+            EXPECT_EQ(iStuckKoef, 23);
+            ASSERT_EQ(pLastFiles->filesCount(), 1);
+            EXPECT_TRUE(arMainMenuItems[10]->isVisible());
+            EXPECT_EQ(arMainMenuItems[10]->text(), QStringLiteral("1. R&&D.svm"));
+        }
+        arMainMenuItems[6]->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.terminated(); }, 30000));
+        bAppStarted = 0;
+        bBusy = 0;
+    }
+    std::remove(settingsPath.c_str());
+    iStuckKoef = 12;
+}
+
+} // namespace
