@@ -115,6 +115,14 @@ protected:
     }
 
     ODnListThumb &entry(size_t i) { return static_cast<ODnListThumb &>(*list[i]); }
+    // An empty data folder: every jigsaw new.
+    void clearData()
+    {
+        fs::remove_all(root / "data");
+        fs::create_directories(root / "data");
+        for (size_t i = 0; i < list.size(); ++i)
+            entry(i).bNewJig = true;
+    }
     void makePresent(size_t i, const std::vector<uint8_t> &bytes)
     {
         writeFileBytes(entry(i).sJigAbsPath, bytes);
@@ -187,10 +195,7 @@ TEST_F(DnProcTest, EachModeFetchesItsJigsawsIntoTheDataFolder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(root / "data");
-        fs::create_directories(root / "data");
-        for (size_t i = 0; i < list.size(); ++i)
-            entry(i).bNewJig = true;
+        clearData();
         for (size_t i : c.present)
             makePresent(i, old);
         resetDnInfo();
@@ -274,10 +279,7 @@ TEST_F(DnProcTest, FailuresAskAndLoseNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(root / "data");
-        fs::create_directories(root / "data");
-        for (size_t i = 0; i < list.size(); ++i)
-            entry(i).bNewJig = true;
+        clearData();
         makePresent(2, old); // Kite is there and must survive a failed download
         serverA.route("info.dat", kInfo);
         serverA.route("Kite.rar", kite);
@@ -297,8 +299,9 @@ TEST_F(DnProcTest, FailuresAskAndLoseNothing)
         ASSERT_EQ(boxes.shown.size(), c.shown.size() + 1) << boxes.shown.back();
         EXPECT_EQ(boxes.shown[0], "? replace Kite?");
         for (size_t i = 0; i < c.shown.size(); ++i) {
-            if (c.shown[i] != "*")
+            if (c.shown[i] != "*") {
                 EXPECT_EQ(boxes.shown[i + 1], c.shown[i]);
+            }
         }
         const bool arrived = c.arrived.count("Kite") > 0;
         EXPECT_EQ(readFileBytes(entry(2).sJigAbsPath), arrived ? jigs["Kite"] : old);
@@ -321,10 +324,7 @@ TEST_F(DnProcTest, QuestionsLeadToTheOtherSourceAndTheNextJigsaw)
     EXPECT_EQ(boxes.shown.back(), "MS_Done");
 
     // A failed archive in the middle asks; Yes goes on; a failed last one does not ask.
-    for (size_t i = 0; i < list.size(); ++i)
-        entry(i).bNewJig = true;
-    fs::remove_all(root / "data");
-    fs::create_directories(root / "data");
+    clearData();
     serverB.requests.clear();
     serverB.route("By the Water.rar", {404, "gone"});
     serverB.route("Kite.rar", {404, "gone"});
