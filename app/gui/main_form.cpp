@@ -17,6 +17,9 @@
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
+#include "app/gui/color_form.h"
+#include "app/gui/info_form.h"
+#include "app/gui/options_form.h"
 #include "app/commands.h"
 #include "app/last_files.h"
 #include "app/settings.h"
@@ -550,7 +553,7 @@ void MCMainForm::MenuAppOptions()
 {
     if (!canRun(2))
         return;
-    // The options dialog: when its showForm returns OK, writeSettings() and bRedrawLevel = 1.
+    runOptionsCommand();
 }
 
 void MCMainForm::MenuFileOpen()
@@ -604,7 +607,7 @@ void MCMainForm::MenuGameBkgAll()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for all windows (cancel puts rBkgColors back).
+    runBkgAllCommand();
 }
 
 void MCMainForm::MenuGameBkgCur()
@@ -613,7 +616,7 @@ void MCMainForm::MenuGameBkgCur()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for getCurWin() (cancel puts its value back).
+    runBkgCurCommand();
 }
 
 void MCMainForm::MenuGameInfo()
@@ -621,7 +624,7 @@ void MCMainForm::MenuGameInfo()
     if (!canRun(24))
         return;
     TBusyScope busy;
-    // The information dialog: made, filled, shown, released.
+    runInfoCommand();
 }
 
 void MCMainForm::MenuHelpCont()
