@@ -42,6 +42,7 @@
 #include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/sounds.h"
@@ -483,6 +484,7 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
+    freeJigAtlas();
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
