@@ -145,6 +145,9 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
+    // The buttons show their pictures from the first frame on, never their labels.
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolbarImages();
     awakeFromNib();
 }
 
@@ -182,8 +185,11 @@ void MCMainForm::awakeFromNib()
 
 bool MCMainForm::waitForView()
 {
+    // Maximised, a window manager fits the whole frame (title bar and
+    // borders) into the screen's available area; without one the window
+    // keeps the geometry awakeFromNib gave it, which is that area.
     if (!MainWindow->isVisible())
-        MainWindow->show();
+        MainWindow->showMaximized();
     const double t0 = nowTime();
     auto ready = [this] { return MainView->context() && MainView->context()->isValid(); };
     while (!ready() && nowTime() - t0 < 5.0)
@@ -269,10 +275,19 @@ void MCMainForm::publishMenuItems()
         QAction *b = buttons[n];
         b->setData(n);
         b->setText(QString::number(n));
-        const QPixmap pix = appImageNamed(kToolbarImages[n]);
-        if (!pix.isNull())
-            b->setIcon(QIcon(pix));
         arToolbarItems[n] = b;
+    }
+}
+
+void MCMainForm::setToolbarImages()
+{
+    int n = 0;
+    for (QAction *a : MainToolBar->actions()) {
+        if (a->isSeparator() || n >= kToolbarItemNum)
+            continue;
+        const QPixmap pix = appImageNamed(kToolbarImages[n++]);
+        if (!pix.isNull())
+            a->setIcon(QIcon(pix));
     }
 }
 
