@@ -16,6 +16,8 @@
 #include "table/app_state.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
+#include "app/gui/help_form.h"
+#include "app/gui/system_report_gui.h"
 #include "app/gui/about_box.h"
 #include "app/gui/color_form.h"
 #include "app/gui/info_form.h"
@@ -42,6 +44,7 @@
 #include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/sounds.h"
@@ -144,6 +147,9 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
+    // The buttons show their pictures from the first frame on, never their labels.
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolbarImages();
     awakeFromNib();
 }
 
@@ -181,8 +187,11 @@ void MCMainForm::awakeFromNib()
 
 bool MCMainForm::waitForView()
 {
+    // Maximised, a window manager fits the whole frame (title bar and
+    // borders) into the screen's available area; without one the window
+    // keeps the geometry awakeFromNib gave it, which is that area.
     if (!MainWindow->isVisible())
-        MainWindow->show();
+        MainWindow->showMaximized();
     const double t0 = nowTime();
     auto ready = [this] { return MainView->context() && MainView->context()->isValid(); };
     while (!ready() && nowTime() - t0 < 5.0)
@@ -268,10 +277,19 @@ void MCMainForm::publishMenuItems()
         QAction *b = buttons[n];
         b->setData(n);
         b->setText(QString::number(n));
-        const QPixmap pix = appImageNamed(kToolbarImages[n]);
-        if (!pix.isNull())
-            b->setIcon(QIcon(pix));
         arToolbarItems[n] = b;
+    }
+}
+
+void MCMainForm::setToolbarImages()
+{
+    int n = 0;
+    for (QAction *a : MainToolBar->actions()) {
+        if (a->isSeparator() || n >= kToolbarItemNum)
+            continue;
+        const QPixmap pix = appImageNamed(kToolbarImages[n++]);
+        if (!pix.isNull())
+            a->setIcon(QIcon(pix));
     }
 }
 
@@ -483,6 +501,7 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
+    freeJigAtlas();
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
@@ -629,23 +648,20 @@ void MCMainForm::MenuGameInfo()
 
 void MCMainForm::MenuHelpCont()
 {
-    if (!canRun(41))
-        return;
-    // The help viewer: the contents page.
+    if (canRun(41))
+        showHelpPage();
 }
 
 void MCMainForm::MenuHelpQuick()
 {
-    if (!canRun(42))
-        return;
-    // The help viewer: the page "quick".
+    if (canRun(42))
+        showHelpPage("quick");
 }
 
 void MCMainForm::MenuHelpSystemReport()
 {
-    if (!canRun(45))
-        return;
-    // The system report, written and opened.
+    if (canRun(45))
+        writeSystemReport(std::nullopt, true);
 }
 
 // Commands of this form.
