@@ -1,10 +1,17 @@
 #include "app/gui/app_delegate.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QUrl>
 
 #include "table/app_state.h"
+#include "app/commands.h"
 #include "app/gui/about_box.h"
+#include "app/gui/help_form.h"
+#include "app/gui/language.h"
+#include "app/gui/options_form.h"
+#include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/lang_gui.h"
@@ -33,6 +40,8 @@ MCAppDelegate::~MCAppDelegate()
     // An event loop that ended another way still frees what the game holds.
     if (!terminated_ && form_ && !startingUp_) {
         bBusy = 1;
+        freeHelpForm();
+        freeOptionsForm();
         freeProgressForm();
         form_->releaseForm();
         terminated_ = true;
@@ -62,6 +71,21 @@ void MCAppDelegate::applicationDidFinishLaunching()
 
     form_->initForm();
     createProgressForm();
+    createOptionsForm();
+    // The background and information dialogs are made for each use.
+    arCommandReady[kCmdBkgAll] = arCommandReady[kCmdBkgCur] = arCommandReady[kCmdInfo] = true;
+    createHelpForm();
+    // The system report needs nothing made beforehand.
+    arCommandReady[kCmdSystemReport] = true;
+
+    // The settings load the interface language, which retitles the menus,
+    // the toolbar, the play windows and the dialogs made above.
+    installLanguageLoader();
+    if (!hasUrlOpener())
+        setUrlOpener([](const std::string &url) {
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        });
+    readSettings();
 
     bAppStarted = 1;
     form_->redrawRect();
@@ -77,6 +101,9 @@ bool MCAppDelegate::applicationShouldTerminate()
     if (startingUp_)
         return false;
     bBusy = 1;
+    writeSettings();
+    freeHelpForm();
+    freeOptionsForm();
     freeProgressForm();
     if (form_)
         form_->releaseForm();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QOpenGLContext>
@@ -15,13 +16,23 @@
 #include "table/app_state.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
+#include "app/gui/help_form.h"
+#include "app/gui/system_report_gui.h"
 #include "app/gui/about_box.h"
+#include "app/gui/color_form.h"
+#include "app/gui/info_form.h"
+#include "app/gui/options_form.h"
+#include "app/commands.h"
+#include "app/last_files.h"
+#include "app/settings.h"
+#include "library/gui/thumb_grid.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
 #include "builder/knobs.h"
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
+#include "foundations/interaction.h"
 #include "foundations/gui/form_kit.h"
 #include "foundations/gui/gl_context.h"
 #include "foundations/gui/gl_textures.h"
@@ -30,8 +41,10 @@
 #include "foundations/lang.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
+#include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/sounds.h"
@@ -41,6 +54,8 @@
 #include "table/play_globals.h"
 #include "table/play_picture.h"
 #include "table/play_tools.h"
+#include "table/pockets.h"
+#include "table/weight.h"
 #include "table/windows.h"
 #include "ui_main_window.h"
 
@@ -132,6 +147,9 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
+    // The buttons show their pictures from the first frame on, never their labels.
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolbarImages();
     awakeFromNib();
 }
 
@@ -169,8 +187,11 @@ void MCMainForm::awakeFromNib()
 
 bool MCMainForm::waitForView()
 {
+    // Maximised, a window manager fits the whole frame (title bar and
+    // borders) into the screen's available area; without one the window
+    // keeps the geometry awakeFromNib gave it, which is that area.
     if (!MainWindow->isVisible())
-        MainWindow->show();
+        MainWindow->showMaximized();
     const double t0 = nowTime();
     auto ready = [this] { return MainView->context() && MainView->context()->isValid(); };
     while (!ready() && nowTime() - t0 < 5.0)
@@ -256,32 +277,125 @@ void MCMainForm::publishMenuItems()
         QAction *b = buttons[n];
         b->setData(n);
         b->setText(QString::number(n));
-        const QPixmap pix = appImageNamed(kToolbarImages[n]);
-        if (!pix.isNull())
-            b->setIcon(QIcon(pix));
         arToolbarItems[n] = b;
+    }
+}
+
+void MCMainForm::setToolbarImages()
+{
+    int n = 0;
+    for (QAction *a : MainToolBar->actions()) {
+        if (a->isSeparator() || n >= kToolbarItemNum)
+            continue;
+        const QPixmap pix = appImageNamed(kToolbarImages[n++]);
+        if (!pix.isNull())
+            a->setIcon(QIcon(pix));
     }
 }
 
 void MCMainForm::connectCommands()
 {
-    // Every command starts disabled; those that can run are connected and
-    // enabled here.
-    for (QAction *a : MainWindow->findChildren<QAction *>())
-        if (!a->menu())
-            a->setEnabled(false);
-    for (const QPointer<QAction> &a : arToolbarItems)
+    // Every command, from its menu item and from its toolbar button; the
+    // items are enabled again after each one.
+    auto command = [this](QAction *a, auto method) {
         if (a)
-            a->setEnabled(false);
-    auto command = [this](QAction *a, void (MCMainForm::*method)()) {
-        connect(a, &QAction::triggered, this, method);
-        a->setEnabled(true);
+            connect(a, &QAction::triggered, this, [this, method] {
+                (this->*method)();
+                validateCommands();
+            });
     };
-    command(ui->o_MenuAppAbout, &MCMainForm::MenuAppAbout);
-    command(ui->o_MenuAppHide, &MCMainForm::MenuAppHide);
-    command(ui->o_MenuHelpCredits, &MCMainForm::MenuHelpCredits);
-    connect(ui->o_MenuAppQuit, &QAction::triggered, this, [] { terminateApplication(); });
-    ui->o_MenuAppQuit->setEnabled(true);
+    auto tagged = [this](QAction *a, void (MCMainForm::*method)(int), int tag) {
+        if (a)
+            connect(a, &QAction::triggered, this, [this, method, tag] {
+                (this->*method)(tag);
+                validateCommands();
+            });
+    };
+    command(arMainMenuItems[1], &MCMainForm::MenuAppAbout);
+    command(arMainMenuItems[2], &MCMainForm::MenuAppOptions);
+    command(arMainMenuItems[3], &MCMainForm::MenuAppHide);
+    command(arMainMenuItems[6], &MCMainForm::MenuAppQuit);
+    command(arMainMenuItems[8], &MCMainForm::MenuFileOpen);
+    for (int k = 0; k < 4; ++k) {
+        tagged(arMainMenuItems[kMenuItemLast0 + k], &MCMainForm::MenuFileLast, k);
+        tagged(arMainMenuItems[31 + k], &MCMainForm::MenuPocketsPocket, k);
+        tagged(arToolbarItems[9 + k], &MCMainForm::MenuPocketsPocket, k);
+    }
+    command(arMainMenuItems[14], &MCMainForm::MenuFileSave);
+    command(arMainMenuItems[15], &MCMainForm::MenuFileSaveAs);
+    command(arMainMenuItems[17], &MCMainForm::MenuFileDownload);
+    command(arMainMenuItems[19], &MCMainForm::MenuGameSide0);
+    command(arMainMenuItems[20], &MCMainForm::MenuGameSide1);
+    command(arMainMenuItems[21], &MCMainForm::MenuGameThumb);
+    command(arMainMenuItems[22], &MCMainForm::MenuGameBkgAll);
+    command(arMainMenuItems[23], &MCMainForm::MenuGameBkgCur);
+    command(arMainMenuItems[24], &MCMainForm::MenuGameInfo);
+    command(arMainMenuItems[25], &MCMainForm::MenuGameSelectAll);
+    command(arMainMenuItems[26], &MCMainForm::MenuGameArrangeJigs);
+    command(arMainMenuItems[27], &MCMainForm::MenuGameGatherLostJigs);
+    command(arMainMenuItems[28], &MCMainForm::MenuGameGlass);
+    command(arMainMenuItems[29], &MCMainForm::MenuGameWeight);
+    command(arMainMenuItems[35], &MCMainForm::MenuPocketsTile);
+    command(arMainMenuItems[36], &MCMainForm::MenuPocketsCascade);
+    command(arMainMenuItems[41], &MCMainForm::MenuHelpCont);
+    command(arMainMenuItems[42], &MCMainForm::MenuHelpQuick);
+    command(arMainMenuItems[43], &MCMainForm::MenuHelpHomeSite);
+    command(arMainMenuItems[44], &MCMainForm::MenuHelpHomePage);
+    command(arMainMenuItems[45], &MCMainForm::MenuHelpSystemReport);
+    command(arMainMenuItems[46], &MCMainForm::MenuHelpCredits);
+
+    command(arToolbarItems[0], &MCMainForm::MenuFileOpen);
+    command(arToolbarItems[1], &MCMainForm::MenuFileSave);
+    command(arToolbarItems[2], &MCMainForm::MenuFileDownload);
+    command(arToolbarItems[3], &MCMainForm::MenuGameBkgAll);
+    command(arToolbarItems[4], &MCMainForm::MenuGameBkgCur);
+    command(arToolbarItems[5], &MCMainForm::MenuGameThumb);
+    command(arToolbarItems[6], &MCMainForm::MenuGameInfo);
+    command(arToolbarItems[7], &MCMainForm::MenuGameSide0);
+    command(arToolbarItems[8], &MCMainForm::MenuGameSide1);
+    command(arToolbarItems[13], &MCMainForm::MenuGameSelectAll);
+    command(arToolbarItems[14], &MCMainForm::MenuGameArrangeJigs);
+    command(arToolbarItems[15], &MCMainForm::MenuGameGlass);
+    command(arToolbarItems[16], &MCMainForm::MenuGameWeight);
+    command(arToolbarItems[17], &MCMainForm::MenuAppOptions);
+    command(arToolbarItems[18], &MCMainForm::MenuHelpCont);
+
+    // A menu shows its items as they are now.
+    for (const QPointer<QMenu> &m : arMainMenus)
+        if (m)
+            connect(m, &QMenu::aboutToShow, this, &MCMainForm::validateCommands);
+    if (QAction *recent = arMainMenuItems[9]; recent && recent->menu())
+        connect(recent->menu(), &QMenu::aboutToShow, this, &MCMainForm::validateCommands);
+    validateCommands();
+}
+
+bool MCMainForm::canRun(int item) const
+{
+    return commandEnabled(item, commandState());
+}
+
+void MCMainForm::validateCommands()
+{
+    if (!initialised_)
+        return;
+    const TCommandState s = commandState();
+    for (int n = 0; n < kMainMenuItemNum; ++n)
+        if (QAction *a = arMainMenuItems[n]; a && !a->menu())
+            a->setEnabled(commandEnabled(n, s));
+    for (int n = 0; n < kToolbarItemNum; ++n)
+        if (QAction *a = arToolbarItems[n])
+            a->setEnabled(toolbarCommandEnabled(n, s));
+    // Qt flips a checkable item before its command runs; the marks follow the table.
+    auto mark = [](int item, bool on) {
+        if (QAction *a = arMainMenuItems[item]; a && a->isCheckable())
+            a->setChecked(on);
+    };
+    mark(19, iCurSide == 0);
+    mark(20, iCurSide == 1);
+    for (int k = 0; k < 4; ++k)
+        if (const OMyWin *p = getWinByIndex(MW_POCKET + k))
+            mark(31 + k, p->bVisible);
+    mark(kMenuItemWeight, pWeight && pWeight->isPinning());
 }
 
 void MCMainForm::initForm()
@@ -293,6 +407,14 @@ void MCMainForm::initForm()
     setMainWindowTitle(" ");
     publishMenuItems();
     connectCommands();
+    pLastFiles = new OLastFiles([](int32_t i, const std::string &title) {
+        QAction *a = arMainMenuItems[kMenuItemLast0 + i];
+        if (!a)
+            return;
+        a->setText(QString::fromStdString(title).replace(QLatin1Char('&'), QLatin1String("&&")));
+        a->setVisible(true);
+        a->setEnabled(true);
+    });
     setupToolbar();
 
     pFileNames = new OFileNames();
@@ -302,6 +424,7 @@ void MCMainForm::initForm()
 
     mdInfoText = infoTextAttrs();
     mdCaptionText = captionTextAttrs();
+    mdThumbText = thumbTextAttrs();
 
     // Textures and frame buffers are made in the view's context.
     MainView->makeCurrentContext();
@@ -354,6 +477,14 @@ void MCMainForm::initForm()
     connect(autosaveTimer_, &QTimer::timeout, this, &MCMainForm::AutoSaveTimer);
     pAutosave->Timer = std::shared_ptr<void>(autosaveTimer_, [](void *p) { delete static_cast<QTimer *>(p); });
     autosaveTimer_->start();
+
+    // Items and buttons follow the state of play also between commands (a
+    // shortcut or a toolbar click must meet its rule).
+    validateTimer_ = new QTimer(this);
+    validateTimer_->setInterval(250);
+    connect(validateTimer_, &QTimer::timeout, this, &MCMainForm::validateCommands);
+    validateTimer_->start();
+    validateCommands();
 }
 
 void MCMainForm::releaseForm()
@@ -365,9 +496,12 @@ void MCMainForm::releaseForm()
     if (pAutosave)
         pAutosave->Timer.reset();
     autosaveTimer_ = nullptr;
+    delete validateTimer_;
+    validateTimer_ = nullptr;
 
     GLCurrent gl;
     freeJigs();
+    freeJigAtlas();
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
@@ -390,12 +524,16 @@ void MCMainForm::releaseForm()
     setGameFilesHost(nullptr);
     delete pFileNames;
     pFileNames = nullptr;
+    delete pLastFiles;
+    pLastFiles = nullptr;
     delete pAutosave;
     pAutosave = nullptr;
     delete pLang;
     pLang = nullptr;
     mdCaptionText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
     mdInfoText = TTextAttrs{};
+    mdThumbText = TTextAttrs{};
 
     disposeSystemSound(iSoundSet);
     disposeSystemSound(iSoundWin);
@@ -416,19 +554,226 @@ void MCMainForm::releaseForm()
     deleteLater();
 }
 
+namespace {
+
+// Commands that work on pieces start from no selection.
+void deselect()
+{
+    if (bHasSelection)
+        unselectJigs();
+}
+
+} // namespace
+
+// Commands whose dialog is built elsewhere: each stays disabled until its
+// flag in arCommandReady is set (app/commands.h); its slot says what to call.
+
+void MCMainForm::MenuAppOptions()
+{
+    if (!canRun(2))
+        return;
+    runOptionsCommand();
+}
+
+void MCMainForm::MenuFileOpen()
+{
+    if (!canRun(8))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The open flow: askOpenFile("", false).
+}
+
+void MCMainForm::MenuFileLast(int tag)
+{
+    if (!canRun(kMenuItemLast0 + tag) || !pLastFiles || tag < 0 || tag >= pLastFiles->filesCount())
+        return;
+    TBusyScope busy;
+    const std::string path = pLastFiles->fileAt(tag);
+    // The open flow: askOpenFile(path, true).
+    (void)path;
+}
+
+void MCMainForm::MenuFileSave()
+{
+    if (!canRun(14))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The save flow: the game's own file (not the autosave file), else save-as;
+    // the recent-files list updated with sSolve after a save that succeeded.
+}
+
+void MCMainForm::MenuFileSaveAs()
+{
+    if (!canRun(15))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The save-as flow: saveSolveFileAs(), then the recent-files list updated with sSolve.
+}
+
+void MCMainForm::MenuFileDownload()
+{
+    if (!canRun(17))
+        return;
+    // The download dialog: showForm(false).
+}
+
+void MCMainForm::MenuGameBkgAll()
+{
+    if (!canRun(22))
+        return;
+    TBusyScope busy;
+    deselect();
+    runBkgAllCommand();
+}
+
+void MCMainForm::MenuGameBkgCur()
+{
+    if (!canRun(23))
+        return;
+    TBusyScope busy;
+    deselect();
+    runBkgCurCommand();
+}
+
+void MCMainForm::MenuGameInfo()
+{
+    if (!canRun(24))
+        return;
+    TBusyScope busy;
+    runInfoCommand();
+}
+
+void MCMainForm::MenuHelpCont()
+{
+    if (canRun(41))
+        showHelpPage();
+}
+
+void MCMainForm::MenuHelpQuick()
+{
+    if (canRun(42))
+        showHelpPage("quick");
+}
+
+void MCMainForm::MenuHelpSystemReport()
+{
+    if (canRun(45))
+        writeSystemReport(std::nullopt, true);
+}
+
+// Commands of this form.
+
 void MCMainForm::MenuAppAbout()
 {
-    showAboutBox();
+    if (canRun(1))
+        showAboutBox();
 }
 
 void MCMainForm::MenuAppHide()
 {
-    MainWindow->showMinimized();
+    if (canRun(3))
+        MainWindow->showMinimized();
+}
+
+void MCMainForm::MenuAppQuit()
+{
+    if (canRun(6))
+        terminateApplication();
+}
+
+void MCMainForm::MenuGameSide0()
+{
+    if (canRun(19))
+        switchSide(0);
+}
+
+void MCMainForm::MenuGameSide1()
+{
+    if (canRun(20))
+        switchSide(1);
+}
+
+void MCMainForm::MenuGameThumb()
+{
+    if (canRun(21))
+        toggleThumbWin();
+}
+
+void MCMainForm::MenuGameSelectAll()
+{
+    if (!canRun(25))
+        return;
+    deselect();
+    selectJigs(true);
+}
+
+void MCMainForm::MenuGameArrangeJigs()
+{
+    if (canRun(26))
+        arrangeJigs();
+}
+
+void MCMainForm::MenuGameGatherLostJigs()
+{
+    if (!canRun(27) || askYesNo(getLangTextML("Q_GatherLostJigs")) != 1 || !canRun(27))
+        return;
+    gatherLostJigsToSide0();
+}
+
+void MCMainForm::MenuGameGlass()
+{
+    if (canRun(28))
+        toggleGlassWin();
+}
+
+void MCMainForm::MenuGameWeight()
+{
+    if (!canRun(kMenuItemWeight))
+        return;
+    const QPoint p = MainView->mapFromGlobal(QCursor::pos());
+    weightCommand(weightDropPoint(p.x(), p.y(), MainView->width(), MainView->height()));
+}
+
+void MCMainForm::MenuPocketsPocket(int tag)
+{
+    if (tag < 0 || tag >= 4 || !canRun(31 + tag))
+        return;
+    if (OMyWin *p = getWinByIndex(MW_POCKET + tag))
+        setPocketVisible(*p, !p->bVisible);
+    refreshPlayView();
+}
+
+void MCMainForm::MenuPocketsTile()
+{
+    if (canRun(35))
+        arrangePockets(false);
+}
+
+void MCMainForm::MenuPocketsCascade()
+{
+    if (canRun(36))
+        arrangePockets(true);
+}
+
+void MCMainForm::MenuHelpHomeSite()
+{
+    if (canRun(43))
+        openSitePage("");
+}
+
+void MCMainForm::MenuHelpHomePage()
+{
+    if (canRun(44))
+        openSitePage(getHomePageName());
 }
 
 void MCMainForm::MenuHelpCredits()
 {
-    showCreditsBox();
+    if (canRun(46))
+        showCreditsBox();
 }
 
 void MCMainForm::setupToolbar()

@@ -1,8 +1,11 @@
 // Every test of the application shell runs with its own settings and data
-// folders, so that nothing reads or writes the player's.
+// folders, so that nothing reads or writes the player's, and opens no browser.
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "foundations/log.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
         qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
+        // Web links go to the log, never to a browser.
+        setUrlOpener([](const std::string &url) { logLine("test: not opening " + url); });
     }
     void TearDown() override { dir_.reset(); }
 

@@ -1,0 +1,47 @@
+#include "library/gui/open_grid.h"
+
+#include <QMouseEvent>
+
+MCOpenScrollView::MCOpenScrollView(int32_t page, QWidget *parent)
+    : OThumbGrid(kOpenThumbMetrics, parent), iPage(page)
+{
+}
+
+void MCOpenScrollView::updateListThumbs(const std::string &folder, const std::string &ext,
+                                        const std::string &selectPath)
+{
+    const TScanResult r = ::updateListThumbs(list, folder, ext, selectPath);
+    if (r.relayout)
+        resizeListView();
+    if (r.changed)
+        redrawAll();
+    if (list.pSelThumb)
+        scrollSelectionToVisible();
+    startLoader();
+}
+
+bool MCOpenScrollView::loadThumb(OThumbEntry &entry)
+{
+    return loadOpenThumb(static_cast<OListThumb &>(entry), list.m);
+}
+
+void MCOpenScrollView::mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event)
+{
+    // A right press comes back as the context menu, which acts the same.
+    if (!list.bList || (event && event->button() == Qt::RightButton))
+        return;
+    if (hit)
+        select(hit);
+    const OThumbEntryPtr act = hit ? hit : list.pSelThumb;
+    if (!act || !listener)
+        return;
+    listener->openGridActed(*this, static_cast<OListThumb &>(*act));
+    if (event && event->type() == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton)
+        listener->openGridDoubleClicked(*this);
+}
+
+QMenu *MCOpenScrollView::menuForEvent(const QPoint &pos)
+{
+    mouseDown(hitTest(pos), nullptr);
+    return listener ? listener->showPopupMenu(*this, selThumb()) : nullptr;
+}

@@ -1,0 +1,104 @@
+// The open/save dialog's rules that need no window: the folder listing and
+// the scans of its two grids (jigsaw files and saved games of the data
+// folder), the loading of one grid picture, the save-name rule, restoring the
+// shipped jigsaws, the typed seed and the piece-size preview's geometry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/thumb_list.h"
+
+// An entry of the open grids.
+struct OListThumb : OThumbEntry {
+    std::string sAbsPath;  // folder + "/" + file name
+    double tModif = 0;     // modification time (seconds since 1970) when last seen
+};
+
+// One file of a folder listing.
+struct TFolderFile {
+    std::string name;  // the file name
+    double tModif;     // seconds since 1970; 0 when it cannot be read
+};
+
+// The regular files of a folder (symbolic links followed), sorted by name
+// without regard to letter case (names that differ only in case by their
+// bytes). A folder that cannot be read lists nothing.
+std::vector<TFolderFile> listFolderFiles(const std::string &folder);
+
+// The order of the listing and of insertions into a grid.
+bool thumbNameLess(const std::string &a, const std::string &b);
+
+// What a scan changed.
+struct TScanResult {
+    bool relayout = false;  // entries came or went: lay the grid out again
+    bool changed = false;   // something shown changed: redraw the grid
+};
+
+// First scan (no list yet) or rescan of an open grid's list with the files
+// of `folder` whose lower-cased extension is `ext`. A first scan that finds
+// no such file leaves the list absent. A rescan drops the picture of every
+// file that was modified since it was seen, inserts new files in name order
+// and removes the entries of files that went away (a removed selection is
+// cleared). Then the entry whose path equals `selectPath` without regard to
+// case, if any, becomes the selection. Linear in the number of files.
+TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const std::string &ext,
+                             const std::string &selectPath);
+
+// Loads one open-grid picture: the file's thumbnail (saved-game reader for a
+// saved-game path, else jigsaw reader, thumbnail only), shrunk to fit the
+// grid's picture size and centred on a transparent picW x picH image. False
+// (and no picture) when the file does not read.
+bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m = kOpenThumbMetrics);
+
+// ---------------------------------------------------------------------------
+// The name field of the dialog.
+
+// The field's text as a file name: trimmed of spaces and tabs, reduced to its
+// last path component and, for a save name, stripped of its extension.
+std::string fileNameFromText(const std::string &text, bool bSaveStyle);
+// The path the field names in the data folder: "" for an empty name, else
+// jigsPath + "/" + name, with "." + solveExt appended for a save name.
+std::string pathFromFileName(const std::string &name, bool bSaveStyle, const std::string &jigsPath,
+                             const std::string &solveExt);
+
+// How a save name typed into the field is judged.
+enum class TSaveNameCheck {
+    Ok,
+    Empty,      // the field holds nothing (OK does nothing)
+    NoName,     // nothing is left once reduced ("MS_EnterFileName")
+    Invalid,    // a backslash, slash or question mark, or the autosave file's name ("MS_InvalidFileName")
+};
+struct TSaveName {
+    TSaveNameCheck check;
+    std::string fieldText;  // what the field holds afterwards
+    std::string path;       // the saved game to write (check Ok)
+};
+// The save-name rule of OK in the save style. autoSavedPath is the autosave
+// file, whose name is refused: the autosave timer would overwrite that game.
+TSaveName checkSaveName(const std::string &text, const std::string &jigsPath, const std::string &solveExt,
+                        const std::string &autoSavedPath);
+
+// ---------------------------------------------------------------------------
+
+// Copies every shipped jigsaw file (regular files with the jigsaw extension)
+// of distPath that is missing from jigsPath; existing files are never
+// overwritten and failures are skipped. Returns the number copied.
+int32_t copyMissingDistJigs(const std::string &distPath, const std::string &jigsPath, const std::string &jigExt);
+
+// The seed typed into the seed field: the text trimmed of white space and
+// line ends; false for a blank text; else the leading integer (sign and
+// digits; 0 without digits; saturated) and the trimmed text in *trimmed.
+bool seedFromText(const std::string &text, int32_t &seed, std::string *trimmed);
+
+// The piece preview of the level page: the size of the piece drawn for tile
+// size t in the 164 x 168 preview image (t/128 of it, the whole image above
+// 128), and the image view's frame in a preview area of areaW x areaH, which
+// grows to 164t/128 x 168t/128 above 128, centred either way.
+struct TPiecePreview {
+    int32_t pieceW, pieceH;  // drawn into the middle of the image
+    TMyRect view;            // the image view in the preview area
+};
+inline constexpr int32_t kPieceImageW = 164, kPieceImageH = 168;
+TPiecePreview piecePreviewGeometry(int32_t tileS, int32_t areaW, int32_t areaH);
