@@ -7,6 +7,7 @@
 
 #include "table/app_state.h"
 #include "app/gui/about_box.h"
+#include "app/gui/file_flows.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
 #include "app/settings.h"
@@ -15,6 +16,7 @@
 #include "foundations/gui/lang_gui.h"
 #include "foundations/gui/progress.h"
 #include "foundations/utils.h"
+#include "library/gui/open_form.h"
 #include "table/play_globals.h"
 
 MCAppDelegate *pAppDelegate = nullptr;
@@ -40,6 +42,7 @@ MCAppDelegate::~MCAppDelegate()
         bBusy = 1;
         freeOptionsForm();
         freeProgressForm();
+        freeOpenForm();
         form_->releaseForm();
         terminated_ = true;
     }
@@ -67,6 +70,7 @@ void MCAppDelegate::applicationDidFinishLaunching()
     MCAbout *splash = showSplash();
 
     form_->initForm();
+    createOpenForm();
     createProgressForm();
     createOptionsForm();
 
@@ -84,6 +88,9 @@ void MCAppDelegate::applicationDidFinishLaunching()
     splashPause(kMinStartSeconds - (nowTime() - t0));
     hideSplash(splash);
     startingUp_ = false;
+
+    // Every start ends in the open dialog, once quit and close can work.
+    startupOpenFlow();
 }
 
 bool MCAppDelegate::applicationShouldTerminate()
@@ -93,9 +100,14 @@ bool MCAppDelegate::applicationShouldTerminate()
     if (startingUp_)
         return false;
     bBusy = 1;
+    if (!askSaveChanges()) {
+        bBusy = 0;
+        return false;
+    }
     writeSettings();
     freeOptionsForm();
     freeProgressForm();
+    freeOpenForm();
     if (form_)
         form_->releaseForm();
     terminated_ = true;

@@ -16,6 +16,7 @@
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
+#include "app/gui/file_flows.h"
 #include "app/last_files.h"
 #include "library/gui/thumb_grid.h"
 #include "app/gui/app_delegate.h"
@@ -461,8 +462,7 @@ bool MCMainForm::windowShouldClose()
     if (pAppDelegate && !pAppDelegate->canTerminate())
         return false;
     bBusy = 1;
-    // The save question has nothing to ask until a game can be opened.
-    const int r = 1;
+    const int r = askSaveChanges();
     if (r == 1 && pAutosave)
         pAutosave->bNeedSave = false;
     bBusy = 0;
