@@ -80,16 +80,19 @@ size_t TMemorySource::read(void *buf, size_t n) {
 }
 
 TFileSource::TFileSource(const std::string &path) {
-    p_File = std::fopen(path.c_str(), "rbe");
-    if (!p_File) throw RES_ERR("cannot open " + path);
+    std::string why;
+    p_File = openRegularFileStream(path, &why);
+    if (!p_File) throw RES_ERR(path + ": " + why);
     struct stat st;
-    if (::fstat(::fileno(p_File), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(::fileno(p_File), &st) != 0) {
         std::fclose(p_File);
         p_File = nullptr;
-        throw RES_ERR("not a file: " + path);
+        throw RES_ERR(path + ": cannot be read");
     }
     p_Size = static_cast<uint64_t>(st.st_size);
 }
+
+int TFileSource::fd() const { return ::fileno(p_File); }
 
 TFileSource::~TFileSource() {
     if (p_File) std::fclose(p_File);
@@ -860,12 +863,6 @@ bool updateSolveFile(const std::string &path) {
     try {
         const int32_t n = rCurJigOpt.TotalTileNum;
         if (n < 1 || size_t(n) > arJigs.size()) return false;
-        TFd fd;
-        fd.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd.fd < 0) return false;
-        struct stat st;
-        if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        // Read through a second handle on the same file; the writes go to fd.
         TFileSource src(path);
         if (!readMagic(src, kSolveMagic)) return false;
         if (src.readI32() != rCurJigOpt.GameSeed) return false;
@@ -881,9 +878,11 @@ bool updateSolveFile(const std::string &path) {
         const uint64_t tail = solveTailSize(n);
         if (src.pos() != tailPos || (src.left() != tail && src.left() != tail - kWeightBlockSize)) return false;
 
+        // The new file is the old one up to the tail position and the new
+        // state part after it, written beside the old one and renamed over
+        // it: a save stopped at any moment leaves the old game or the new one.
         const std::vector<uint8_t> bytes = encodeSolveTail();
-        if (::lseek(fd.fd, static_cast<off_t>(tailPos), SEEK_SET) != static_cast<off_t>(tailPos) ||
-            !writeAllFd(fd.fd, bytes.data(), bytes.size()) || ::fdatasync(fd.fd) != 0 || !fd.close()) {
+        if (!replaceFileTail(path, src.fd(), tailPos, bytes.data(), bytes.size())) {
             logLine("updateSolveFile: " + path + ": write failed: " + std::strerror(errno));
             return false;
         }

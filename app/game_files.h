@@ -120,6 +120,8 @@ public:
     uint64_t pos() const override { return p_Pos; }
     void seek(uint64_t pos) override;
     size_t read(void *buf, size_t n) override;
+    // The open file, for a writer that replaces what it read.
+    int fd() const;
 
 private:
     std::FILE *p_File = nullptr;
@@ -286,10 +288,12 @@ bool loadSolveBody(const std::string &path);
 std::vector<uint8_t> encodeSolveTail();
 // Writes the state part at the file's current position.
 void writeSolveTail(std::FILE *f);
-// Rewrites the state part of path in place when path holds a saved game of
-// this very game: magic, seed, name and options record equal (BodyPos,
-// SideNum and the word at 96 aside), its blocks ending at its tail position
-// and a state part of this game's size. False (and nothing written) otherwise.
+// Rewrites the state part of path when path holds a saved game of this very
+// game: magic, seed, name and options record equal (BodyPos, SideNum and the
+// word at 96 aside), its blocks ending at its tail position and a state part
+// of this game's size. The rest of the file stays byte for byte; the new file
+// replaces the old one by a rename, so it is never left half written. False
+// (and path unchanged) otherwise.
 bool updateSolveFile(const std::string &path);
 // Saves the game in play to path: in place when updateSolveFile can, else in
 // full through the temporary file, which is flushed, closed and renamed over

@@ -1,5 +1,6 @@
 #include "foundations/utils.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <istream>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -282,6 +285,236 @@ bool replaceMoveFile(const std::string &dest, const std::string &source) {
     if (!replaceCopyFile(dest, source)) return false;
     ::unlink(source.c_str());
     return true;
+}
+
+bool replaceFileTail(const std::string &path, int srcFd, uint64_t keep, const void *data, size_t n) {
+    struct stat st;
+    if (path.empty() || srcFd < 0 || (n > 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::fstat(srcFd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) || keep > uint64_t(st.st_size)) {
+        errno = EINVAL;
+        return false;
+    }
+    std::string tmp;
+    const int out = createFileBeside(path, tmp);
+    if (out < 0) return false;
+    // The kept part is copied inside the kernel where it can, else through a
+    // buffer; both read from the source's offset 0 without moving its position.
+    bool ok = true;
+    off_t inPos = 0;
+    uint64_t left = keep;
+    bool kernelCopy = true;
+    std::vector<char> buf;
+    while (ok && left > 0) {
+        const size_t chunk = size_t(std::min<uint64_t>(left, 1u << 24));
+        ssize_t k = -1;
+        if (kernelCopy) {
+            k = ::copy_file_range(srcFd, &inPos, out, nullptr, chunk, 0);
+            if (k < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (buf.empty()) buf.resize(1 << 16);
+            k = ::pread(srcFd, buf.data(), std::min(chunk, buf.size()), inPos);
+            if (k > 0 && !writeAll(out, buf.data(), size_t(k))) ok = false;
+            if (k > 0) inPos += k;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            // The source ended early (it shrank meanwhile) or could not be read.
+            if (k == 0) errno = EIO;
+            ok = false;
+            break;
+        }
+        left -= uint64_t(k);
+    }
+    if (ok) ok = writeAll(out, static_cast<const char *>(data), n);
+    const mode_t mode = st.st_mode & 07777;
+    return renameOver(out, tmp, path, ok, &mode);
+}
+
+namespace {
+
+// Whether a name is one that createFileBeside makes, and the process in it.
+bool isReplaceFileName(const std::string &name, pid_t &pid) {
+    static const std::string ext = ".tmp";
+    if (name.size() < 1 + 1 + ext.size() || name[0] != '.' ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+        return false;
+    // ".<name>.<pid>-<counter>.tmp": walk back over the counter, the dash and
+    // the process number.
+    size_t i = name.size() - ext.size();
+    const size_t counterEnd = i;
+    while (i > 1 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
+    if (i == counterEnd || name[i - 1] != '-') return false;
+    const size_t pidEnd = --i;
+    while (i > 1 && name[i - 1] >= '0' && name[i - 1] <= '9') --i;
+    if (i == pidEnd || pidEnd - i > 9 || name[i - 1] != '.' || i - 1 < 2) return false;
+    pid = pid_t(std::stol(name.substr(i, pidEnd - i)));
+    return pid > 0;
+}
+
+bool isProcessRunning(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+int removeStaleReplaceFiles(const std::string &folder) {
+    if (folder.empty()) return 0;
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        pid_t pid = 0;
+        if (!isReplaceFileName(e->d_name, pid) || isProcessRunning(pid)) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(::dirfd(dir), e->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+// ---------------------------------------------------------------------------
+// Reading files from outside
+
+namespace {
+
+std::string fileKindProblem(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISFIFO(mode)) return "is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is no regular file";
+}
+
+// Why stat failed on path, in the words of regularFileProblem.
+std::string statProblem(const std::string &path, int e) {
+    struct stat lst;
+    if (e == ENOENT && ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) return "is a link to nothing";
+    if (e == ENOENT) return "no such file";
+    if (e == ELOOP) return "is a loop of links";
+    return std::string("cannot be read: ") + std::strerror(e);
+}
+
+void setWhy(std::string *why, const std::string &text) {
+    if (why) *why = text;
+}
+
+}  // namespace
+
+std::string regularFileProblem(const std::string &path) {
+    if (path.empty()) return "no path given";
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return statProblem(path, errno);
+    if (!S_ISREG(st.st_mode)) return fileKindProblem(st.st_mode);
+    if (::access(path.c_str(), R_OK) != 0) return std::string("cannot be read: ") + std::strerror(errno);
+    return "";
+}
+
+int openRegularFile(const std::string &path, std::string *why, int flags) {
+    if (path.empty()) {
+        setWhy(why, "no path given");
+        errno = ENOENT;
+        return -1;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const int e = errno;
+        setWhy(why, statProblem(path, e));
+        errno = e;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setWhy(why, fileKindProblem(st.st_mode));
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    // Non-blocking, so that a pipe or a device put in the file's place since
+    // the check cannot hold the open up; fstat then tells what was opened.
+    const int access = (flags & O_ACCMODE) == O_RDWR ? O_RDWR : O_RDONLY;
+    const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int e = errno;
+        setWhy(why, e == ENOENT || e == ELOOP ? statProblem(path, e) : std::string("cannot be read: ") + std::strerror(e));
+        errno = e;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setWhy(why, fileKindProblem(st.st_mode));
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE *openRegularFileStream(const std::string &path, std::string *why, bool bWrite) {
+    const int fd = openRegularFile(path, why, bWrite ? O_RDWR : 0);
+    if (fd < 0) return nullptr;
+    std::FILE *f = ::fdopen(fd, bWrite ? "r+b" : "rb");
+    if (!f) {
+        const int e = errno;
+        setWhy(why, std::string("cannot be read: ") + std::strerror(e));
+        ::close(fd);
+        errno = e;
+    }
+    return f;
+}
+
+bool readRegularFile(const std::string &path, std::vector<uint8_t> &out, uint64_t maxBytes, std::string *why) {
+    out.clear();
+    const int fd = openRegularFile(path, why);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && uint64_t(st.st_size) > maxBytes) {
+        setWhy(why, "is too large (" + std::to_string(st.st_size) + " bytes, at most " + std::to_string(maxBytes) +
+                        ")");
+        ok = false;
+    }
+    if (ok) {
+        // Read to the end, not just the size stat reported: files of the
+        // system's own (under /proc) report 0 and still hold text.
+        out.resize(size_t(st.st_size));
+        size_t have = 0;
+        for (;;) {
+            if (have == out.size()) {
+                if (out.size() >= maxBytes) {
+                    char probe;
+                    const ssize_t k = ::read(fd, &probe, 1);
+                    if (k > 0) {
+                        setWhy(why, "is too large (more than " + std::to_string(maxBytes) + " bytes)");
+                        ok = false;
+                    } else if (k < 0) {
+                        if (errno == EINTR) continue;
+                        setWhy(why, std::string("cannot be read: ") + std::strerror(errno));
+                        ok = false;
+                    }
+                    break;
+                }
+                out.resize(size_t(std::min<uint64_t>(maxBytes, std::max<uint64_t>(out.size() * 2, 4096))));
+            }
+            const ssize_t k = ::read(fd, out.data() + have, out.size() - have);
+            if (k < 0) {
+                if (errno == EINTR) continue;
+                setWhy(why, std::string("cannot be read: ") + std::strerror(errno));
+                ok = false;
+                break;
+            }
+            if (k == 0) break;
+            have += size_t(k);
+        }
+        out.resize(have);
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
 }
 
 bool deleteFile(const std::string &path) {

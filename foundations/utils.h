@@ -177,12 +177,45 @@ bool writeFileReplacing(const std::string &path, const void *data, size_t n);
 inline bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes) {
     return writeFileReplacing(path, bytes.data(), bytes.size());
 }
+// Writes a new file beside path made of the first `keep` bytes of the open
+// regular file srcFd followed by n bytes of data, and renames it over path,
+// so that path holds either what it held before or the complete new file,
+// whatever stops the program meanwhile. The new file keeps path's permission
+// bits. On any failure path is kept, the temporary file removed and errno
+// tells why. srcFd's position is not used and stays open.
+bool replaceFileTail(const std::string &path, int srcFd, uint64_t keep, const void *data, size_t n);
+// Removes the temporary files that replaceCopyFile, writeFileReplacing and
+// replaceFileTail leave in folder when the program is stopped in the middle
+// (".<name>.<process>-<counter>.tmp"), those of processes that no longer run;
+// nothing else. The number removed.
+int removeStaleReplaceFiles(const std::string &folder);
 // Removes a file (or a symbolic link); never removes a folder.
 bool deleteFile(const std::string &path);
 // True when the folder exists; else creates it (without intermediate folders).
 bool forceFolder(const std::string &path);
 // The size in bytes, clamped to the int32 range; 0 when it cannot be read.
 int32_t fileSize(const std::string &path);
+// Reading files from outside. Every reader of a file the player, a download
+// or the resource folder hands in opens it through these: a path that is no
+// regular file (a folder, a named pipe, a device, a socket, a link to
+// nothing) is refused before anything is opened that could block, and why is
+// told in a short English text for the log or a tool's message ("is a
+// folder", "is a named pipe", "no such file", "cannot be read: Permission
+// denied", ...).
+
+// Why path is no readable regular file, or "" when it is one (a symbolic
+// link to a regular file counts as one).
+std::string regularFileProblem(const std::string &path);
+// Opens a regular file read-only (flags may add O_RDWR in place of it); -1
+// with *why set otherwise. Never blocks on a pipe or a device.
+int openRegularFile(const std::string &path, std::string *why, int flags = 0);
+// The same as a buffered stream ("rb", or "r+b" with bWrite); nullptr with
+// *why set.
+std::FILE *openRegularFileStream(const std::string &path, std::string *why, bool bWrite = false);
+// Reads a whole regular file of at most maxBytes bytes into out. False with
+// *why set when it is no regular file, larger, or cannot be read to its end.
+bool readRegularFile(const std::string &path, std::vector<uint8_t> &out, uint64_t maxBytes, std::string *why);
+
 // Reads up to n bytes at the current position into buf and returns how many
 // were read: fewer than n at the end of the file or on an error. The rest of
 // the buffer keeps its contents.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QOpenGLContext>
@@ -16,8 +17,10 @@
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
+#include "app/commands.h"
 #include "app/gui/file_flows.h"
 #include "app/last_files.h"
+#include "app/settings.h"
 #include "library/gui/thumb_grid.h"
 #include "app/gui/app_delegate.h"
 #include "app/gui/play_host_gui.h"
@@ -25,6 +28,7 @@
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
+#include "foundations/interaction.h"
 #include "foundations/gui/form_kit.h"
 #include "foundations/gui/gl_context.h"
 #include "foundations/gui/gl_textures.h"
@@ -45,6 +49,8 @@
 #include "table/play_globals.h"
 #include "table/play_picture.h"
 #include "table/play_tools.h"
+#include "table/pockets.h"
+#include "table/weight.h"
 #include "table/windows.h"
 #include "ui_main_window.h"
 
@@ -269,23 +275,107 @@ void MCMainForm::publishMenuItems()
 
 void MCMainForm::connectCommands()
 {
-    // Every command starts disabled; those that can run are connected and
-    // enabled here.
-    for (QAction *a : MainWindow->findChildren<QAction *>())
-        if (!a->menu())
-            a->setEnabled(false);
-    for (const QPointer<QAction> &a : arToolbarItems)
+    // Every command, from its menu item and from its toolbar button; the
+    // items are enabled again after each one.
+    auto command = [this](QAction *a, auto method) {
         if (a)
-            a->setEnabled(false);
-    auto command = [this](QAction *a, void (MCMainForm::*method)()) {
-        connect(a, &QAction::triggered, this, method);
-        a->setEnabled(true);
+            connect(a, &QAction::triggered, this, [this, method] {
+                (this->*method)();
+                validateCommands();
+            });
     };
-    command(ui->o_MenuAppAbout, &MCMainForm::MenuAppAbout);
-    command(ui->o_MenuAppHide, &MCMainForm::MenuAppHide);
-    command(ui->o_MenuHelpCredits, &MCMainForm::MenuHelpCredits);
-    connect(ui->o_MenuAppQuit, &QAction::triggered, this, [] { terminateApplication(); });
-    ui->o_MenuAppQuit->setEnabled(true);
+    auto tagged = [this](QAction *a, void (MCMainForm::*method)(int), int tag) {
+        if (a)
+            connect(a, &QAction::triggered, this, [this, method, tag] {
+                (this->*method)(tag);
+                validateCommands();
+            });
+    };
+    command(arMainMenuItems[1], &MCMainForm::MenuAppAbout);
+    command(arMainMenuItems[2], &MCMainForm::MenuAppOptions);
+    command(arMainMenuItems[3], &MCMainForm::MenuAppHide);
+    command(arMainMenuItems[6], &MCMainForm::MenuAppQuit);
+    command(arMainMenuItems[8], &MCMainForm::MenuFileOpen);
+    for (int k = 0; k < 4; ++k) {
+        tagged(arMainMenuItems[kMenuItemLast0 + k], &MCMainForm::MenuFileLast, k);
+        tagged(arMainMenuItems[31 + k], &MCMainForm::MenuPocketsPocket, k);
+        tagged(arToolbarItems[9 + k], &MCMainForm::MenuPocketsPocket, k);
+    }
+    command(arMainMenuItems[14], &MCMainForm::MenuFileSave);
+    command(arMainMenuItems[15], &MCMainForm::MenuFileSaveAs);
+    command(arMainMenuItems[17], &MCMainForm::MenuFileDownload);
+    command(arMainMenuItems[19], &MCMainForm::MenuGameSide0);
+    command(arMainMenuItems[20], &MCMainForm::MenuGameSide1);
+    command(arMainMenuItems[21], &MCMainForm::MenuGameThumb);
+    command(arMainMenuItems[22], &MCMainForm::MenuGameBkgAll);
+    command(arMainMenuItems[23], &MCMainForm::MenuGameBkgCur);
+    command(arMainMenuItems[24], &MCMainForm::MenuGameInfo);
+    command(arMainMenuItems[25], &MCMainForm::MenuGameSelectAll);
+    command(arMainMenuItems[26], &MCMainForm::MenuGameArrangeJigs);
+    command(arMainMenuItems[27], &MCMainForm::MenuGameGatherLostJigs);
+    command(arMainMenuItems[28], &MCMainForm::MenuGameGlass);
+    command(arMainMenuItems[29], &MCMainForm::MenuGameWeight);
+    command(arMainMenuItems[35], &MCMainForm::MenuPocketsTile);
+    command(arMainMenuItems[36], &MCMainForm::MenuPocketsCascade);
+    command(arMainMenuItems[41], &MCMainForm::MenuHelpCont);
+    command(arMainMenuItems[42], &MCMainForm::MenuHelpQuick);
+    command(arMainMenuItems[43], &MCMainForm::MenuHelpHomeSite);
+    command(arMainMenuItems[44], &MCMainForm::MenuHelpHomePage);
+    command(arMainMenuItems[45], &MCMainForm::MenuHelpSystemReport);
+    command(arMainMenuItems[46], &MCMainForm::MenuHelpCredits);
+
+    command(arToolbarItems[0], &MCMainForm::MenuFileOpen);
+    command(arToolbarItems[1], &MCMainForm::MenuFileSave);
+    command(arToolbarItems[2], &MCMainForm::MenuFileDownload);
+    command(arToolbarItems[3], &MCMainForm::MenuGameBkgAll);
+    command(arToolbarItems[4], &MCMainForm::MenuGameBkgCur);
+    command(arToolbarItems[5], &MCMainForm::MenuGameThumb);
+    command(arToolbarItems[6], &MCMainForm::MenuGameInfo);
+    command(arToolbarItems[7], &MCMainForm::MenuGameSide0);
+    command(arToolbarItems[8], &MCMainForm::MenuGameSide1);
+    command(arToolbarItems[13], &MCMainForm::MenuGameSelectAll);
+    command(arToolbarItems[14], &MCMainForm::MenuGameArrangeJigs);
+    command(arToolbarItems[15], &MCMainForm::MenuGameGlass);
+    command(arToolbarItems[16], &MCMainForm::MenuGameWeight);
+    command(arToolbarItems[17], &MCMainForm::MenuAppOptions);
+    command(arToolbarItems[18], &MCMainForm::MenuHelpCont);
+
+    // A menu shows its items as they are now.
+    for (const QPointer<QMenu> &m : arMainMenus)
+        if (m)
+            connect(m, &QMenu::aboutToShow, this, &MCMainForm::validateCommands);
+    if (QAction *recent = arMainMenuItems[9]; recent && recent->menu())
+        connect(recent->menu(), &QMenu::aboutToShow, this, &MCMainForm::validateCommands);
+    validateCommands();
+}
+
+bool MCMainForm::canRun(int item) const
+{
+    return commandEnabled(item, commandState());
+}
+
+void MCMainForm::validateCommands()
+{
+    if (!initialised_)
+        return;
+    const TCommandState s = commandState();
+    for (int n = 0; n < kMainMenuItemNum; ++n)
+        if (QAction *a = arMainMenuItems[n]; a && !a->menu())
+            a->setEnabled(commandEnabled(n, s));
+    for (int n = 0; n < kToolbarItemNum; ++n)
+        if (QAction *a = arToolbarItems[n])
+            a->setEnabled(toolbarCommandEnabled(n, s));
+    // Qt flips a checkable item before its command runs; the marks follow the table.
+    auto mark = [](int item, bool on) {
+        if (QAction *a = arMainMenuItems[item]; a && a->isCheckable())
+            a->setChecked(on);
+    };
+    mark(19, iCurSide == 0);
+    mark(20, iCurSide == 1);
+    for (int k = 0; k < 4; ++k)
+        if (const OMyWin *p = getWinByIndex(MW_POCKET + k))
+            mark(31 + k, p->bVisible);
+    mark(kMenuItemWeight, pWeight && pWeight->isPinning());
 }
 
 void MCMainForm::initForm()
@@ -367,6 +457,14 @@ void MCMainForm::initForm()
     connect(autosaveTimer_, &QTimer::timeout, this, &MCMainForm::AutoSaveTimer);
     pAutosave->Timer = std::shared_ptr<void>(autosaveTimer_, [](void *p) { delete static_cast<QTimer *>(p); });
     autosaveTimer_->start();
+
+    // Items and buttons follow the state of play also between commands (a
+    // shortcut or a toolbar click must meet its rule).
+    validateTimer_ = new QTimer(this);
+    validateTimer_->setInterval(250);
+    connect(validateTimer_, &QTimer::timeout, this, &MCMainForm::validateCommands);
+    validateTimer_->start();
+    validateCommands();
 }
 
 void MCMainForm::releaseForm()
@@ -378,6 +476,8 @@ void MCMainForm::releaseForm()
     if (pAutosave)
         pAutosave->Timer.reset();
     autosaveTimer_ = nullptr;
+    delete validateTimer_;
+    validateTimer_ = nullptr;
 
     GLCurrent gl;
     freeJigs();
@@ -433,19 +533,229 @@ void MCMainForm::releaseForm()
     deleteLater();
 }
 
+namespace {
+
+// Commands that work on pieces start from no selection.
+void deselect()
+{
+    if (bHasSelection)
+        unselectJigs();
+}
+
+} // namespace
+
+// Commands whose dialog is built elsewhere: each stays disabled until its
+// flag in arCommandReady is set (app/commands.h); its slot says what to call.
+
+void MCMainForm::MenuAppOptions()
+{
+    if (!canRun(2))
+        return;
+    // The options dialog: when its showForm returns OK, writeSettings() and bRedrawLevel = 1.
+}
+
+void MCMainForm::MenuFileOpen()
+{
+    if (!canRun(8))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The open flow: askOpenFile("", false).
+}
+
+void MCMainForm::MenuFileLast(int tag)
+{
+    if (!canRun(kMenuItemLast0 + tag) || !pLastFiles || tag < 0 || tag >= pLastFiles->filesCount())
+        return;
+    TBusyScope busy;
+    const std::string path = pLastFiles->fileAt(tag);
+    // The open flow: askOpenFile(path, true).
+    (void)path;
+}
+
+void MCMainForm::MenuFileSave()
+{
+    if (!canRun(14))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The save flow: the game's own file (not the autosave file), else save-as;
+    // the recent-files list updated with sSolve after a save that succeeded.
+}
+
+void MCMainForm::MenuFileSaveAs()
+{
+    if (!canRun(15))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The save-as flow: saveSolveFileAs(), then the recent-files list updated with sSolve.
+}
+
+void MCMainForm::MenuFileDownload()
+{
+    if (!canRun(17))
+        return;
+    // The download dialog: showForm(false).
+}
+
+void MCMainForm::MenuGameBkgAll()
+{
+    if (!canRun(22))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The background dialog for all windows (cancel puts rBkgColors back).
+}
+
+void MCMainForm::MenuGameBkgCur()
+{
+    if (!canRun(23))
+        return;
+    TBusyScope busy;
+    deselect();
+    // The background dialog for getCurWin() (cancel puts its value back).
+}
+
+void MCMainForm::MenuGameInfo()
+{
+    if (!canRun(24))
+        return;
+    TBusyScope busy;
+    // The information dialog: made, filled, shown, released.
+}
+
+void MCMainForm::MenuHelpCont()
+{
+    if (!canRun(41))
+        return;
+    // The help viewer: the contents page.
+}
+
+void MCMainForm::MenuHelpQuick()
+{
+    if (!canRun(42))
+        return;
+    // The help viewer: the page "quick".
+}
+
+void MCMainForm::MenuHelpSystemReport()
+{
+    if (!canRun(45))
+        return;
+    // The system report, written and opened.
+}
+
+// Commands of this form.
+
 void MCMainForm::MenuAppAbout()
 {
-    showAboutBox();
+    if (canRun(1))
+        showAboutBox();
 }
 
 void MCMainForm::MenuAppHide()
 {
-    MainWindow->showMinimized();
+    if (canRun(3))
+        MainWindow->showMinimized();
+}
+
+void MCMainForm::MenuAppQuit()
+{
+    if (canRun(6))
+        terminateApplication();
+}
+
+void MCMainForm::MenuGameSide0()
+{
+    if (canRun(19))
+        switchSide(0);
+}
+
+void MCMainForm::MenuGameSide1()
+{
+    if (canRun(20))
+        switchSide(1);
+}
+
+void MCMainForm::MenuGameThumb()
+{
+    if (canRun(21))
+        toggleThumbWin();
+}
+
+void MCMainForm::MenuGameSelectAll()
+{
+    if (!canRun(25))
+        return;
+    deselect();
+    selectJigs(true);
+}
+
+void MCMainForm::MenuGameArrangeJigs()
+{
+    if (canRun(26))
+        arrangeJigs();
+}
+
+void MCMainForm::MenuGameGatherLostJigs()
+{
+    if (!canRun(27) || askYesNo(getLangTextML("Q_GatherLostJigs")) != 1 || !canRun(27))
+        return;
+    gatherLostJigsToSide0();
+}
+
+void MCMainForm::MenuGameGlass()
+{
+    if (canRun(28))
+        toggleGlassWin();
+}
+
+void MCMainForm::MenuGameWeight()
+{
+    if (!canRun(kMenuItemWeight))
+        return;
+    const QPoint p = MainView->mapFromGlobal(QCursor::pos());
+    weightCommand(weightDropPoint(p.x(), p.y(), MainView->width(), MainView->height()));
+}
+
+void MCMainForm::MenuPocketsPocket(int tag)
+{
+    if (tag < 0 || tag >= 4 || !canRun(31 + tag))
+        return;
+    if (OMyWin *p = getWinByIndex(MW_POCKET + tag))
+        setPocketVisible(*p, !p->bVisible);
+    refreshPlayView();
+}
+
+void MCMainForm::MenuPocketsTile()
+{
+    if (canRun(35))
+        arrangePockets(false);
+}
+
+void MCMainForm::MenuPocketsCascade()
+{
+    if (canRun(36))
+        arrangePockets(true);
+}
+
+void MCMainForm::MenuHelpHomeSite()
+{
+    if (canRun(43))
+        openSitePage("");
+}
+
+void MCMainForm::MenuHelpHomePage()
+{
+    if (canRun(44))
+        openSitePage(getHomePageName());
 }
 
 void MCMainForm::MenuHelpCredits()
 {
-    showCreditsBox();
+    if (canRun(46))
+        showCreditsBox();
 }
 
 void MCMainForm::setupToolbar()

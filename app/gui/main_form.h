@@ -66,10 +66,42 @@ public:
     // Frees them and lets go of the window; once, by the shutdown.
     void releaseForm();
 
-    // Menu commands.
+    // Menu and toolbar commands. Each checks its own enabling rule first, so
+    // a shortcut that fires before the items were updated does nothing.
+    void MenuAppOptions();
     void MenuAppAbout();
     void MenuAppHide();
+    void MenuAppQuit();
+    void MenuFileOpen();
+    void MenuFileLast(int tag);
+    void MenuFileSave();
+    void MenuFileSaveAs();
+    void MenuFileDownload();
+    void MenuGameSide0();
+    void MenuGameSide1();
+    void MenuGameThumb();
+    void MenuGameSelectAll();
+    void MenuGameArrangeJigs();
+    void MenuGameGatherLostJigs();
+    void MenuGameInfo();
+    void MenuGameBkgAll();
+    void MenuGameBkgCur();
+    void MenuGameGlass();
+    void MenuGameWeight();
+    void MenuPocketsPocket(int tag);
+    void MenuPocketsTile();
+    void MenuPocketsCascade();
+    void MenuHelpCont();
+    void MenuHelpQuick();
+    void MenuHelpHomeSite();
+    void MenuHelpHomePage();
+    void MenuHelpSystemReport();
     void MenuHelpCredits();
+
+    // Enables the menu items and toolbar buttons by their rules
+    // (app/commands.h) and sets the check marks of the sides, pockets and
+    // weight; run when a menu opens, after every command and on a slow tick.
+    void validateCommands();
 
     // The toolbar stays as the interface file lays it out.
     void setupToolbar();
@@ -91,9 +123,12 @@ public:
 private:
     void publishMenuItems();
     void connectCommands();
+    // Whether menu item `item` (and the button that shares its command) can run now.
+    bool canRun(int item) const;
 
     std::unique_ptr<Ui::MainWindow> ui;
     QTimer *autosaveTimer_ = nullptr;
+    QTimer *validateTimer_ = nullptr;
     bool awoken_ = false;
     bool initialised_ = false;
 };

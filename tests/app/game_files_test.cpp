@@ -196,6 +196,25 @@ protected:
     }
     std::string data(const std::string &name) const { return pFileNames->sJigsPath + "/" + name; }
 
+    // Saves with the temporary file of a full write blocked by a folder in its
+    // place, so that only a save in place can succeed.
+    bool saveInPlaceOnly(const std::string &path, bool bAuto) {
+        fs::create_directory(pFileNames->sTempSolve);
+        const bool ok = saveSolveFile(path, bAuto);
+        fs::remove(pFileNames->sTempSolve);
+        messages.shown.clear();
+        return ok;
+    }
+    // The names in the data folder that are no game's: temporary files left behind.
+    std::vector<std::string> strayFiles() const {
+        std::vector<std::string> out;
+        for (const auto &e : fs::directory_iterator(pFileNames->sJigsPath)) {
+            const std::string n = e.path().filename().string();
+            if (n.front() == '.' || n == "tolva.svt") out.push_back(n);
+        }
+        return out;
+    }
+
     // A small jigsaw file: a PNG picture of w x h and a PNG thumbnail.
     Bytes smallJigsaw(int32_t w = 160, int32_t h = 120, const std::string &text = "Ducks on a pond.") {
         return encodeJigFile(w, h, 0, encoded(*pattern(40, 30), TImageFileType::PNG), text,
@@ -632,19 +651,19 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     ASSERT_TRUE(loadSolveBody(path));
     const Bytes before = readFileBytes(path);
     const size_t tail = solveLayout(before).tail;
-    const ino_t inode = inodeOf(path);
+    fs::permissions(path, fs::perms(0640));
 
     arJigs[5].x += 17;
     arJigs[5].win = 1;
     host.iWeightJig = 5;
     autosave.bNeedSave = autosave.bNeedAutoSave = mark.bEdited = true;
-    ASSERT_TRUE(saveSolveFile(path, false));
+    ASSERT_TRUE(saveInPlaceOnly(path, false));
     const Bytes after = readFileBytes(path);
-    EXPECT_EQ(inodeOf(path), inode);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + long(tail), after.begin()));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
     EXPECT_FALSE(autosave.bNeedSave || autosave.bNeedAutoSave || mark.bEdited);
-    EXPECT_FALSE(fileExists(pFileNames->sTempSolve));
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
     TJig stored;
     std::memcpy(&stored, after.data() + tail + 45 + 5 * sizeof(TJig), sizeof stored);
     EXPECT_EQ(stored.x, arJigs[5].x);
@@ -656,6 +675,21 @@ TEST_F(GameFiles, InPlaceUpdateRewritesOnlyTheStatePart) {
     ASSERT_TRUE(saveSolveFile(path, true));
     EXPECT_TRUE(autosave.bNeedSave);
     EXPECT_FALSE(autosave.bNeedAutoSave);
+
+    // A disk that fills up during the update leaves the file as it was.
+    const Bytes saved = readFileBytes(path);
+    arJigs[6].x += 5;
+    struct rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = rlim_t(saved.size() / 2);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool full = saveSolveFile(path, true);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_FALSE(full);
+    EXPECT_EQ(readFileBytes(path), saved);
+    EXPECT_EQ(strayFiles(), std::vector<std::string>{});
 }
 
 TEST_F(GameFiles, ALongNameIsCutAtACharacterBoundary) {
@@ -670,10 +704,8 @@ TEST_F(GameFiles, ALongNameIsCutAtACharacterBoundary) {
     EXPECT_EQ(pFileNames->sNewJig, name.substr(0, 254));
     ASSERT_TRUE(loadSolveBody(path));
     // The game loaded from it is recognised by its file: the next save is in place.
-    const ino_t inode = inodeOf(path);
     arJigs[0].x += 1;
-    ASSERT_TRUE(saveSolveFile(path, false));
-    EXPECT_EQ(inodeOf(path), inode);
+    EXPECT_TRUE(saveInPlaceOnly(path, false));
 }
 
 TEST_F(GameFiles, ASavedGameOfAnotherCutGetsTheFullWrite) {

@@ -1,6 +1,7 @@
 // Draws the flag pictures of the shipped languages and the custom flag shown
 // for a language without a picture of its own. Output: <resources>/language/
-// english.png and <resources>/lang_flag_custom.bmp, 60 x 40 pixels each.
+// english.png, german.png and <resources>/lang_flag_custom.bmp, 60 x 40 pixels
+// each.
 //
 //   lang_flags <resource folder>
 #include <QGuiApplication>
@@ -43,6 +44,18 @@ QImage englishFlag()
     p.fillRect(QRectF(c.x() - 5 * u, f.top(), 10 * u, f.height()), white);
     p.fillRect(QRectF(f.left(), c.y() - 3 * u, f.width(), 6 * u), red);
     p.fillRect(QRectF(c.x() - 3 * u, f.top(), 6 * u, f.height()), red);
+    p.end();
+    return img;
+}
+
+// The flag of Germany: three horizontal bands, black, red and gold.
+QImage germanFlag()
+{
+    QImage img(kW, kH, QImage::Format_RGB888);
+    QPainter p(&img);
+    const QColor bands[3] = {QColor(0, 0, 0), QColor(221, 0, 0), QColor(255, 206, 0)};
+    for (int i = 0; i < 3; ++i)
+        p.fillRect(QRect(0, i * kH / 3, kW, (i + 1) * kH / 3 - i * kH / 3), bands[i]);
     p.end();
     return img;
 }
@@ -91,11 +104,13 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString root = QString::fromLocal8Bit(argv[1]);
     const QString english = root + "/language/english.png";
+    const QString german = root + "/language/german.png";
     const QString custom = root + "/lang_flag_custom.bmp";
-    if (!savePicture(englishFlag(), english, "PNG") || !savePicture(customFlag(), custom, "BMP")) {
+    if (!savePicture(englishFlag(), english, "PNG") || !savePicture(germanFlag(), german, "PNG") ||
+        !savePicture(customFlag(), custom, "BMP")) {
         std::fprintf(stderr, "lang_flags: cannot write the flags into %s\n", argv[1]);
         return 1;
     }
-    std::printf("wrote %s and %s\n", qPrintable(english), qPrintable(custom));
+    std::printf("wrote %s, %s and %s\n", qPrintable(english), qPrintable(german), qPrintable(custom));
     return 0;
 }

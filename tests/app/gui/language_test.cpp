@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 #include "app/gui/app_delegate.h"
@@ -65,6 +66,40 @@ TEST_F(Started, EveryMenuTitleAndToolTipComesFromTheLanguage)
     }
     EXPECT_EQ(arMainMenuItems[8]->text().toStdString(), getLangText("MM_FileOpen"));
     EXPECT_EQ(getWinByIndex(MW_THUMB)->asCaption, getLangText("MM_GameThumb"));
+}
+
+// A second language retitles the menus, the tool tips and the play windows.
+TEST_F(Started, LoadingGermanRetitlesItemsTipsAndTheThumbnailCaption)
+{
+    ASSERT_FALSE(pLang->installedLangName("german").empty());
+    ASSERT_TRUE(loadLanguageFile(pLang->getLangFilePath("german")));
+    EXPECT_EQ(arMainMenuItems[8]->text(), QString::fromUtf8("Öffnen..."));
+    EXPECT_EQ(arMainMenus[2]->title(), QStringLiteral("Spiel"));
+    EXPECT_EQ(arToolbarItems[0]->toolTip(), QString::fromUtf8("Ein Puzzle oder ein gesichertes Spiel öffnen"));
+    EXPECT_EQ(arToolbarItems[16]->toolTip(), QStringLiteral("Gewicht absetzen"));
+    EXPECT_EQ(getWinByIndex(MW_THUMB)->asCaption, "Vorlage");
+    EXPECT_EQ(getWinByIndex(MW_POCKET)->asCaption, "Ablage 1");
+    ASSERT_TRUE(loadLanguageFile(pLang->getLangFilePath("english")));
+    EXPECT_EQ(arMainMenuItems[8]->text(), QStringLiteral("Open..."));
+}
+
+// With German as the stored language the game starts in German.
+TEST(SettingsFile, StoredLanguageIsTheLanguageOfTheNextStart)
+{
+    const std::string settings = OFileNames().sSettings;
+    {
+        std::ofstream out(settings, std::ios::binary);
+        out << writeSettingsPlist(TDict{{"Lang_Name", "German"}, {"FirstSetDefaultDnSrc", "0"}});
+    }
+    MCAppDelegate delegate;
+    delegate.loadInterface();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(pLang->sCurLang, "german");
+    EXPECT_EQ(arMainMenuItems[6]->text(), QStringLiteral("Beenden"));
+    EXPECT_TRUE(delegate.applicationShouldTerminate());
+    std::remove(settings.c_str());
+    bAppStarted = 0;
+    bBusy = 0;
 }
 
 // Quit writes the settings; the next start reads them back.
