@@ -4,6 +4,7 @@
 
 #include "app/game_files.h"
 #include "app/last_files.h"
+#include "app/gui/main_form.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/gui_utils.h"
 #include "foundations/interaction.h"
@@ -151,6 +152,9 @@ bool openGameFile(const std::string &path)
     }
     playHost().setDocumentEdited(false);
     bRedrawLevel = 1;
+    // The commands of a game in play are there at once.
+    if (pMainForm)
+        pMainForm->validateCommands();
     return true;
 }
 

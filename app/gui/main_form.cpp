@@ -560,7 +560,7 @@ void MCMainForm::MenuFileOpen()
         return;
     TBusyScope busy;
     deselect();
-    // The open flow: askOpenFile("", false).
+    askOpenFile("", false);
 }
 
 void MCMainForm::MenuFileLast(int tag)
@@ -569,8 +569,7 @@ void MCMainForm::MenuFileLast(int tag)
         return;
     TBusyScope busy;
     const std::string path = pLastFiles->fileAt(tag);
-    // The open flow: askOpenFile(path, true).
-    (void)path;
+    askOpenFile(path, true);
 }
 
 void MCMainForm::MenuFileSave()
@@ -579,8 +578,13 @@ void MCMainForm::MenuFileSave()
         return;
     TBusyScope busy;
     deselect();
-    // The save flow: the game's own file (not the autosave file), else save-as;
-    // the recent-files list updated with sSolve after a save that succeeded.
+    // The autosave file is never taken as the game's own file.
+    if (compareNoCase(pFileNames->sSolve, pFileNames->sAutoSaved) == 0)
+        pFileNames->sSolve.clear();
+    const bool saved = isBlankString(pFileNames->sSolve) ? saveSolveFileAs() == 1
+                                                         : saveSolveFile(pFileNames->sSolve, false);
+    if (saved)
+        noteRecentFile(pFileNames->sSolve);
 }
 
 void MCMainForm::MenuFileSaveAs()
@@ -589,7 +593,8 @@ void MCMainForm::MenuFileSaveAs()
         return;
     TBusyScope busy;
     deselect();
-    // The save-as flow: saveSolveFileAs(), then the recent-files list updated with sSolve.
+    if (saveSolveFileAs() == 1)
+        noteRecentFile(pFileNames->sSolve);
 }
 
 void MCMainForm::MenuFileDownload()

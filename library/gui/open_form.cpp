@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "app/commands.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/main_form.h"
@@ -33,6 +34,8 @@ namespace {
 // bottom edges when it grows.
 constexpr int kBuildW = 788, kBuildH = 558, kMinW = 818, kMinH = 588;
 
+constexpr TPendingCommand kOpenFormCommands[] = {kCmdOpen, kCmdOpenRecent, kCmdSave, kCmdSaveAs};
+
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 std::string trimSpaces(const std::string &s)
@@ -51,10 +54,15 @@ void createOpenForm()
         return;
     pOpenForm = new MCOpen;
     pOpenForm->initForm();
+    // The File commands run through this dialog.
+    for (TPendingCommand c : kOpenFormCommands)
+        arCommandReady[c] = true;
 }
 
 void freeOpenForm()
 {
+    for (TPendingCommand c : kOpenFormCommands)
+        arCommandReady[c] = false;
     delete pOpenForm;
     pOpenForm = nullptr;
 }
@@ -328,6 +336,13 @@ void MCOpen::setFormStyle(int32_t s)
     o_FileName->setVisible(s != 1);
     o_FileNameCap->setVisible(s != 1);
     updateSaveOk();
+    // A name is typed over the one offered; opening starts at OK.
+    if (s == 2) {
+        o_FileName->setFocus();
+        o_FileName->selectAll();
+    } else {
+        o_ButOk->setFocus();
+    }
 }
 
 int MCOpen::runModal()

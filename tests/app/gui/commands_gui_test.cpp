@@ -17,6 +17,7 @@
 #include "foundations/interaction.h"
 #include "modal_helper.h"
 #include "table/app_state.h"
+#include "table/autosave_state.h"
 #include "table/glass.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
@@ -38,6 +39,9 @@ protected:
     }
     void TearDown() override
     {
+        // The quit would ask to save the game the commands changed.
+        if (pAutosave)
+            pAutosave->bNeedSave = false;
         if (!delegate->terminated())
             delegate->applicationShouldTerminate();
         delegate.reset();
