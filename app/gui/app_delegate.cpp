@@ -6,8 +6,13 @@
 #include <QUrl>
 
 #include "table/app_state.h"
+#include "app/commands.h"
 #include "app/gui/about_box.h"
+<<<<<<< HEAD
 #include "app/gui/file_flows.h"
+=======
+#include "app/gui/help_form.h"
+>>>>>>> main
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
 #include "app/settings.h"
@@ -40,6 +45,7 @@ MCAppDelegate::~MCAppDelegate()
     // An event loop that ended another way still frees what the game holds.
     if (!terminated_ && form_ && !startingUp_) {
         bBusy = 1;
+        freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
         freeOpenForm();
@@ -73,6 +79,11 @@ void MCAppDelegate::applicationDidFinishLaunching()
     createOpenForm();
     createProgressForm();
     createOptionsForm();
+    // The background and information dialogs are made for each use.
+    arCommandReady[kCmdBkgAll] = arCommandReady[kCmdBkgCur] = arCommandReady[kCmdInfo] = true;
+    createHelpForm();
+    // The system report needs nothing made beforehand.
+    arCommandReady[kCmdSystemReport] = true;
 
     // The settings load the interface language, which retitles the menus,
     // the toolbar, the play windows and the dialogs made above.
@@ -105,6 +116,7 @@ bool MCAppDelegate::applicationShouldTerminate()
         return false;
     }
     writeSettings();
+    freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
     freeOpenForm();

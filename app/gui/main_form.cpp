@@ -16,7 +16,12 @@
 #include "table/app_state.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
+#include "app/gui/help_form.h"
+#include "app/gui/system_report_gui.h"
 #include "app/gui/about_box.h"
+#include "app/gui/color_form.h"
+#include "app/gui/info_form.h"
+#include "app/gui/options_form.h"
 #include "app/commands.h"
 #include "app/gui/file_flows.h"
 #include "app/last_files.h"
@@ -40,6 +45,7 @@
 #include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/sounds.h"
@@ -142,6 +148,9 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
+    // The buttons show their pictures from the first frame on, never their labels.
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolbarImages();
     awakeFromNib();
 }
 
@@ -179,8 +188,11 @@ void MCMainForm::awakeFromNib()
 
 bool MCMainForm::waitForView()
 {
+    // Maximised, a window manager fits the whole frame (title bar and
+    // borders) into the screen's available area; without one the window
+    // keeps the geometry awakeFromNib gave it, which is that area.
     if (!MainWindow->isVisible())
-        MainWindow->show();
+        MainWindow->showMaximized();
     const double t0 = nowTime();
     auto ready = [this] { return MainView->context() && MainView->context()->isValid(); };
     while (!ready() && nowTime() - t0 < 5.0)
@@ -266,10 +278,19 @@ void MCMainForm::publishMenuItems()
         QAction *b = buttons[n];
         b->setData(n);
         b->setText(QString::number(n));
-        const QPixmap pix = appImageNamed(kToolbarImages[n]);
-        if (!pix.isNull())
-            b->setIcon(QIcon(pix));
         arToolbarItems[n] = b;
+    }
+}
+
+void MCMainForm::setToolbarImages()
+{
+    int n = 0;
+    for (QAction *a : MainToolBar->actions()) {
+        if (a->isSeparator() || n >= kToolbarItemNum)
+            continue;
+        const QPixmap pix = appImageNamed(kToolbarImages[n++]);
+        if (!pix.isNull())
+            a->setIcon(QIcon(pix));
     }
 }
 
@@ -481,6 +502,7 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
+    freeJigAtlas();
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
@@ -551,7 +573,7 @@ void MCMainForm::MenuAppOptions()
 {
     if (!canRun(2))
         return;
-    // The options dialog: when its showForm returns OK, writeSettings() and bRedrawLevel = 1.
+    runOptionsCommand();
 }
 
 void MCMainForm::MenuFileOpen()
@@ -610,7 +632,7 @@ void MCMainForm::MenuGameBkgAll()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for all windows (cancel puts rBkgColors back).
+    runBkgAllCommand();
 }
 
 void MCMainForm::MenuGameBkgCur()
@@ -619,7 +641,7 @@ void MCMainForm::MenuGameBkgCur()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for getCurWin() (cancel puts its value back).
+    runBkgCurCommand();
 }
 
 void MCMainForm::MenuGameInfo()
@@ -627,28 +649,25 @@ void MCMainForm::MenuGameInfo()
     if (!canRun(24))
         return;
     TBusyScope busy;
-    // The information dialog: made, filled, shown, released.
+    runInfoCommand();
 }
 
 void MCMainForm::MenuHelpCont()
 {
-    if (!canRun(41))
-        return;
-    // The help viewer: the contents page.
+    if (canRun(41))
+        showHelpPage();
 }
 
 void MCMainForm::MenuHelpQuick()
 {
-    if (!canRun(42))
-        return;
-    // The help viewer: the page "quick".
+    if (canRun(42))
+        showHelpPage("quick");
 }
 
 void MCMainForm::MenuHelpSystemReport()
 {
-    if (!canRun(45))
-        return;
-    // The system report, written and opened.
+    if (canRun(45))
+        writeSystemReport(std::nullopt, true);
 }
 
 // Commands of this form.

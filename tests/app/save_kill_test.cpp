@@ -34,7 +34,11 @@ struct TChildState {
     std::atomic<int64_t> gen{0};     // the generation being saved or last saved
     std::atomic<int32_t> saving{0};  // 1 while inside saveSolveFile
     std::atomic<int32_t> failed{0};  // a save that reported failure
+    char lastLog[512] = {};          // the child's last log line
 };
+
+TChildState *gState = nullptr;
+std::string gLastLog;  // the test process's own last log line
 
 // A generation of the game: every piece's x holds it; on the full-write path
 // the seed alternates with it, so that each save finds another game at the
@@ -65,7 +69,7 @@ protected:
         pFileNames = names.get();
         pAutosave = &autosave;
         createPlayWins();
-        setLogSink([](const std::string &) {});
+        setLogSink([](const std::string &line) { gLastLog = line; });
         TTestGameSpec spec;
         spec.W = 1116;
         spec.H = 516;
@@ -76,7 +80,7 @@ protected:
         ASSERT_EQ(rCurJigOpt.TotalTileNum, 3999);
         void *m = ::mmap(nullptr, sizeof(TChildState), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(m, MAP_FAILED);
-        state = new (m) TChildState;
+        state = gState = new (m) TChildState;
     }
     void TearDown() override {
         ::munmap(state, sizeof(TChildState));
@@ -92,6 +96,9 @@ protected:
     // Saves generation after generation to path until killed (or a bound
     // passes); never returns.
     [[noreturn]] void saveForever(const std::string &path, int64_t firstGen, bool alternateSeed, bool manual) {
+        setLogSink([](const std::string &line) {
+            std::snprintf(gState->lastLog, sizeof gState->lastLog, "%s", line.c_str());
+        });
         for (int64_t gen = firstGen; gen < firstGen + 100000; ++gen) {
             setGeneration(gen, alternateSeed);
             state->gen = gen;
@@ -132,6 +139,8 @@ protected:
             const int64_t before = gen;
             state->gen = before;
             state->saving = 0;
+            state->failed = 0;
+            state->lastLog[0] = 0;
             const pid_t child = ::fork();
             if (child == 0) saveForever(files.front(), before + 1, alternateSeed, manual);
             EXPECT_GT(child, 0);
@@ -142,14 +151,14 @@ protected:
             ::waitpid(child, &status, 0);
             ++t.trials;
             if (state->saving) ++t.midSave;
-            EXPECT_EQ(state->failed.load(), 0) << "a save failed without being stopped";
+            EXPECT_EQ(state->failed.load(), 0) << "a save failed without being stopped: " << state->lastLog;
             const int64_t reached = state->gen;
             for (const std::string &f : files) {
                 const int64_t g = loadGeneration(f, alternateSeed);
                 // The last whole save or the one in progress, never a mix.
                 EXPECT_TRUE(g == reached || g == reached - 1 || (reached == before && g == before))
                     << fs::path(f).filename() << " holds " << g << " after a kill while saving " << reached
-                    << " (trial " << t.trials << ")";
+                    << " (trial " << t.trials << "; last log line: " << gLastLog << ")";
                 if (::testing::Test::HasFailure()) return t;
             }
             // The next trial starts from what the target holds now.
@@ -163,16 +172,23 @@ protected:
     }
 
     // After the kills only the game files and the leftovers of the stopped
-    // saves are in the data folder, and start-up's clean-up takes the latter.
+    // saves are in the data folder, and start-up's clean-up takes the latter
+    // (but for any whose process number a running process has taken since).
     void expectOnlyGameFilesAfterCleanUp(const std::vector<std::string> &files) {
         removeStaleReplaceFiles(pFileNames->sJigsPath);
         OFileNames again(TOLVA_SOURCE_RESOURCES);  // discards tolva.svt
-        std::vector<std::string> left, expected;
-        for (const auto &e : fs::directory_iterator(pFileNames->sJigsPath)) left.push_back(e.path().string());
-        for (const std::string &f : files) expected.push_back(f);
-        std::sort(left.begin(), left.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(left, expected);
+        std::vector<std::string> left;
+        for (const auto &e : fs::directory_iterator(pFileNames->sJigsPath)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(files.begin(), files.end(), e.path().string()) != files.end()) continue;
+            const size_t dash = name.rfind('-'), dot = name.rfind('.', dash);
+            const pid_t pid = dash != std::string::npos && dot != std::string::npos
+                                  ? pid_t(std::atol(name.substr(dot + 1, dash - dot - 1).c_str()))
+                                  : 0;
+            if (pid > 0 && ::kill(pid, 0) == 0) continue;
+            left.push_back(name);
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
     }
 
     fs::path dir;

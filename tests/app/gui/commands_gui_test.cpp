@@ -16,8 +16,8 @@
 #include "foundations/gui/message_boxes.h"
 #include "foundations/interaction.h"
 #include "modal_helper.h"
+#include "started_app.h"
 #include "table/app_state.h"
-#include "table/autosave_state.h"
 #include "table/glass.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
@@ -25,31 +25,8 @@
 
 namespace {
 
-class Commands : public ::testing::Test {
+class Commands : public StartedApp {
 protected:
-    void SetUp() override
-    {
-        bAppStarted = 0;
-        bBusy = 0;
-        installMessageBoxes();
-        delegate = std::make_unique<MCAppDelegate>();
-        delegate->loadInterface();
-        delegate->applicationDidFinishLaunching();
-        ASSERT_NE(pMainForm, nullptr);
-    }
-    void TearDown() override
-    {
-        // The quit would ask to save the game the commands changed.
-        if (pAutosave)
-            pAutosave->bNeedSave = false;
-        if (!delegate->terminated())
-            delegate->applicationShouldTerminate();
-        delegate.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setUiHost(nullptr);
-        bAppStarted = 0;
-        bBusy = 0;
-    }
     static bool openSmallGame()
     {
         const std::string path = pFileNames->sDistJigsPath + "Ladybird.tlv";
@@ -62,7 +39,6 @@ protected:
         pMainForm->validateCommands();
         return ok;
     }
-    std::unique_ptr<MCAppDelegate> delegate;
 };
 
 TEST_F(Commands, GameCommandsWaitForAGameAndThenWork)
