@@ -8,11 +8,8 @@
 #include "table/app_state.h"
 #include "app/commands.h"
 #include "app/gui/about_box.h"
-<<<<<<< HEAD
 #include "app/gui/file_flows.h"
-=======
 #include "app/gui/help_form.h"
->>>>>>> main
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
 #include "app/settings.h"
