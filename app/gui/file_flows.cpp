@@ -25,10 +25,10 @@ bool bSkipStartupOpen = false;
 
 namespace {
 
-// Where the download dialog comes in: result 2 of the open dialog.
+// Result 2 of the open dialog (its Extra button): the download dialog.
+// The download dialog is shown here: pDownloadForm->showForm(false).
 void openDownloadDialog()
 {
-    // The download dialog (pDownloadForm->showForm(false)) is shown here.
 }
 
 // A hidden play window shown again at the top-left corner of the view.
