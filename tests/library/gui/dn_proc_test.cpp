@@ -16,31 +16,11 @@
 #include "tests/library/gui/dn_test_server.h"
 #include "tests/support/dn_fixtures.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The boxes: every text is recorded; questions take the scripted answers in
-// turn (1 = Yes / Ok; 2 = No / Cancel once they run out).
-struct ScriptedBoxes : OUiHost {
-    ScriptedBoxes() { setUiHost(this); }
-    ~ScriptedBoxes() override { setUiHost(nullptr); }
-    void showMessage(const std::string &t) override { shown.push_back(t); }
-    int askYesNo(const std::string &t) override { return ask(t); }
-    int askOkCancel(const std::string &t) override { return ask(t); }
-    int ask(const std::string &t)
-    {
-        shown.push_back("? " + t);
-        if (answers.empty())
-            return 2;
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    std::vector<std::string> shown;
-    std::vector<int> answers;
-};
 
 struct RecordingView : ODnView {
     void selectThumb(const ODnListThumbPtr &e) override { selected.push_back(e->sDisplayName); }
@@ -62,11 +42,9 @@ QByteArray qbytes(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
-// The archive the server keeps for a title: its jigsaw after a credits file,
-// solid, as the server kit makes them.
 QByteArray archiveOf(const std::string &title, const std::vector<uint8_t> &jig)
 {
-    return qbytes(dntest::rarOf({{title + ".txt", {'c'}}, {title + ".tlv", jig}}, true));
+    return qbytes(dntest::serverArchive(title, jig));
 }
 
 class DnProcTest : public ::testing::Test {
