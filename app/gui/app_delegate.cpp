@@ -10,6 +10,7 @@
 #include "app/gui/about_box.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
@@ -41,6 +42,7 @@ MCAppDelegate::~MCAppDelegate()
         bBusy = 1;
         freeOptionsForm();
         freeProgressForm();
+        freeDownloadForm();
         form_->releaseForm();
         terminated_ = true;
     }
@@ -68,6 +70,7 @@ void MCAppDelegate::applicationDidFinishLaunching()
     MCAbout *splash = showSplash();
 
     form_->initForm();
+    createDownloadForm();
     createProgressForm();
     createOptionsForm();
     // The background and information dialogs are made for each use.
@@ -99,6 +102,7 @@ bool MCAppDelegate::applicationShouldTerminate()
     writeSettings();
     freeOptionsForm();
     freeProgressForm();
+    freeDownloadForm();
     if (form_)
         form_->releaseForm();
     terminated_ = true;

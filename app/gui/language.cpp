@@ -1,6 +1,7 @@
 #include "app/gui/language.h"
 
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
@@ -45,6 +46,8 @@ void translateDialogs()
     // open/save dialog
 
     // download dialog
+    if (pDownloadForm)
+        pDownloadForm->translateForm();
 
     // options dialog
     if (pOptionsForm)

@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "app/commands.h"
 #include "app/gui/file_flows.h"
 #include "app/settings.h"
 #include "builder/jig_options.h"
@@ -255,10 +256,12 @@ void createDownloadForm()
     pDownloadForm = new MCDownload;
     pDownloadForm->initForm();
     pDnProc = new ODnProc(pDownloadForm);
+    arCommandReady[kCmdDownload] = true;
 }
 
 void freeDownloadForm()
 {
+    arCommandReady[kCmdDownload] = false;
     delete pDnProc;
     pDnProc = nullptr;
     delete pDownloadForm;
