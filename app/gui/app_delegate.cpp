@@ -8,6 +8,7 @@
 #include "table/app_state.h"
 #include "app/commands.h"
 #include "app/gui/about_box.h"
+#include "app/gui/help_form.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
 #include "library/gui/download_form.h"
@@ -40,6 +41,7 @@ MCAppDelegate::~MCAppDelegate()
     // An event loop that ended another way still frees what the game holds.
     if (!terminated_ && form_ && !startingUp_) {
         bBusy = 1;
+        freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
         freeDownloadForm();
@@ -75,6 +77,9 @@ void MCAppDelegate::applicationDidFinishLaunching()
     createOptionsForm();
     // The background and information dialogs are made for each use.
     arCommandReady[kCmdBkgAll] = arCommandReady[kCmdBkgCur] = arCommandReady[kCmdInfo] = true;
+    createHelpForm();
+    // The system report needs nothing made beforehand.
+    arCommandReady[kCmdSystemReport] = true;
 
     // The settings load the interface language, which retitles the menus,
     // the toolbar, the play windows and the dialogs made above.
@@ -100,6 +105,7 @@ bool MCAppDelegate::applicationShouldTerminate()
         return false;
     bBusy = 1;
     writeSettings();
+    freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
     freeDownloadForm();

@@ -1,5 +1,6 @@
 #include "app/gui/language.h"
 
+#include "app/gui/help_form.h"
 #include "app/gui/options_form.h"
 #include "library/gui/download_form.h"
 #include "app/settings.h"
@@ -54,6 +55,8 @@ void translateDialogs()
         pOptionsForm->translateForm();
 
     // help viewer
+    if (pHelpForm)
+        pHelpForm->translateForm();
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "table/app_state.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
+#include "app/gui/help_form.h"
+#include "app/gui/system_report_gui.h"
 #include "app/gui/about_box.h"
 #include "app/gui/color_form.h"
 #include "app/gui/info_form.h"
@@ -648,23 +650,20 @@ void MCMainForm::MenuGameInfo()
 
 void MCMainForm::MenuHelpCont()
 {
-    if (!canRun(41))
-        return;
-    // The help viewer: the contents page.
+    if (canRun(41))
+        showHelpPage();
 }
 
 void MCMainForm::MenuHelpQuick()
 {
-    if (!canRun(42))
-        return;
-    // The help viewer: the page "quick".
+    if (canRun(42))
+        showHelpPage("quick");
 }
 
 void MCMainForm::MenuHelpSystemReport()
 {
-    if (!canRun(45))
-        return;
-    // The system report, written and opened.
+    if (canRun(45))
+        writeSystemReport(std::nullopt, true);
 }
 
 // Commands of this form.
