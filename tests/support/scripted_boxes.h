@@ -1,32 +1,36 @@
-// Test helper: the message and question boxes, scripted. Every text shown is
-// recorded (questions with a leading "? "); questions take the scripted
-// answers in turn (1 = Yes / Ok, 2 = No, 3 = Cancel) and, once those run out,
-// answer 2.
+// Test helper: answers the question boxes from a script (then No, Cancel) and
+// records every text the boxes were given, while it is installed.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "foundations/interaction.h"
 
-struct ScriptedBoxes : OUiHost {
+class ScriptedBoxes : public OUiHost {
+public:
     ScriptedBoxes() { setUiHost(this); }
     ~ScriptedBoxes() override { setUiHost(nullptr); }
     ScriptedBoxes(const ScriptedBoxes &) = delete;
     ScriptedBoxes &operator=(const ScriptedBoxes &) = delete;
-    void showMessage(const std::string &t) override { shown.push_back(t); }
-    int askYesNo(const std::string &t) override { return ask(t); }
-    int askYesNoCancel(const std::string &t) override { return ask(t); }
-    int askOkCancel(const std::string &t) override { return ask(t); }
-    int ask(const std::string &t)
+
+    void showMessage(const std::string &t) override { said.push_back(t); }
+    int askYesNo(const std::string &t) override { return answer(t, 2); }
+    int askYesNoCancel(const std::string &t) override { return answer(t, 3); }
+    int askOkCancel(const std::string &t) override { return answer(t, 2); }
+
+    std::deque<int> answers;
+    std::vector<std::string> said;
+
+private:
+    int answer(const std::string &t, int otherwise)
     {
-        shown.push_back("? " + t);
+        said.push_back(t);
         if (answers.empty())
-            return 2;
+            return otherwise;
         const int a = answers.front();
-        answers.erase(answers.begin());
+        answers.pop_front();
         return a;
     }
-    std::vector<std::string> shown;
-    std::vector<int> answers;
 };

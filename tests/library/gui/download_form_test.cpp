@@ -128,7 +128,7 @@ TEST_F(DownloadFormTest, DownloadsTheNewJigsawsAndMarksThem)
     EXPECT_FALSE(form->o_ButExit->isEnabled());
     EXPECT_TRUE(form->o_ButStop->isEnabled());
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"MS_Done"});
+    EXPECT_EQ(boxes.said, std::vector<std::string>{"MS_Done"});
     EXPECT_EQ(server.requests.size(), 14); // info.dat and the 13 new ones
     EXPECT_FALSE(server.requests.contains("Kite.rar"));
     // The jigsaws and nothing else: no temporary file is left.
@@ -146,10 +146,10 @@ TEST_F(DownloadFormTest, DownloadsTheNewJigsawsAndMarksThem)
 
     // Close: the first jigsaw is offered; Cancel still ends the session.
     EXPECT_EQ(names->sFirstDownloadJig, names->sJigsPath + "/" + titles[0] + ".tlv");
-    boxes.shown.clear();
+    boxes.said.clear();
     boxes.answers = {2};
     QTest::mouseClick(form->o_ButExit, Qt::LeftButton);
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"? Q_OpenFirstJigsaw"});
+    EXPECT_EQ(boxes.said, std::vector<std::string>{"Q_OpenFirstJigsaw"});
     EXPECT_FALSE(form->o_Window->isVisible());
     EXPECT_EQ(bBusy, 0);
     EXPECT_FALSE(fs::exists(names->sSettings)); // the source did not change
@@ -160,7 +160,7 @@ TEST_F(DownloadFormTest, DownloadsTheNewJigsawsAndMarksThem)
     EXPECT_TRUE(form->o_ScrollView->thumbAt(0)->bNewJig);
     EXPECT_EQ(names->sFirstDownloadJig, "");
     server.requests.clear();
-    boxes.shown.clear();
+    boxes.said.clear();
     QTest::mouseClick(form->o_ButDownload, Qt::LeftButton);
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(server.requests, (QStringList{"info.dat", QString::fromStdString(titles[0] + ".rar")}));
@@ -188,14 +188,14 @@ TEST_F(DownloadFormTest, StopAndASwitchedSourceKeptOnClose)
     EXPECT_FALSE(pDnProc->isDownloading);
     EXPECT_TRUE(form->o_ButExit->isEnabled());
     EXPECT_EQ(form->o_Progress->value(), 0);
-    ASSERT_EQ(boxes.shown.size(), 2u); // the failure and the question, nothing after Stop
+    ASSERT_EQ(boxes.said.size(), 2u); // the failure and the question, nothing after Stop
     EXPECT_EQ(fs::directory_iterator(root / "data"), fs::directory_iterator());
 
     // Escape closes it like Close; nothing arrived, so nothing is offered.
-    boxes.shown.clear();
+    boxes.said.clear();
     QTest::keyClick(form->o_Window, Qt::Key_Escape);
     EXPECT_FALSE(form->o_Window->isVisible());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.said.empty());
     EXPECT_EQ(bBusy, 0);
     const auto settings = readFileBytes(names->sSettings);
     EXPECT_NE(std::string(settings.begin(), settings.end()).find(other.host()), std::string::npos);

@@ -64,7 +64,7 @@ TEST(DownloadKit, TheServedKitGivesEveryJigsaw)
     t.restart();
     while (pDnProc->isDownloading && t.elapsed() < 120000)
         QTest::qWait(20);
-    EXPECT_EQ(boxes.shown, std::vector<std::string>{"MS_Done"});
+    EXPECT_EQ(boxes.said, std::vector<std::string>{"MS_Done"});
 
     // Every thumbnail's jigsaw arrived, and each reads as a jigsaw with its picture.
     size_t count = 0;
