@@ -4,6 +4,7 @@
 #include "app/gui/options_form.h"
 #include "library/gui/download_form.h"
 #include "app/settings.h"
+#include "library/gui/open_form.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
 #include "table/pockets.h"
@@ -45,6 +46,8 @@ constexpr TItemKey kToolbarKeys[] = {
 void translateDialogs()
 {
     // open/save dialog
+    if (pOpenForm)
+        pOpenForm->translateForm();
 
     // download dialog
     if (pDownloadForm)
