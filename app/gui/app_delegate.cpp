@@ -8,6 +8,7 @@
 #include "table/app_state.h"
 #include "app/commands.h"
 #include "app/gui/about_box.h"
+#include "app/gui/file_flows.h"
 #include "app/gui/help_form.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
@@ -17,6 +18,7 @@
 #include "foundations/gui/lang_gui.h"
 #include "foundations/gui/progress.h"
 #include "foundations/utils.h"
+#include "library/gui/open_form.h"
 #include "table/play_globals.h"
 
 MCAppDelegate *pAppDelegate = nullptr;
@@ -43,6 +45,7 @@ MCAppDelegate::~MCAppDelegate()
         freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
+        freeOpenForm();
         form_->releaseForm();
         terminated_ = true;
     }
@@ -70,6 +73,7 @@ void MCAppDelegate::applicationDidFinishLaunching()
     MCAbout *splash = showSplash();
 
     form_->initForm();
+    createOpenForm();
     createProgressForm();
     createOptionsForm();
     // The background and information dialogs are made for each use.
@@ -92,6 +96,9 @@ void MCAppDelegate::applicationDidFinishLaunching()
     splashPause(kMinStartSeconds - (nowTime() - t0));
     hideSplash(splash);
     startingUp_ = false;
+
+    // Every start ends in the open dialog, once quit and close can work.
+    startupOpenFlow();
 }
 
 bool MCAppDelegate::applicationShouldTerminate()
@@ -101,10 +108,15 @@ bool MCAppDelegate::applicationShouldTerminate()
     if (startingUp_)
         return false;
     bBusy = 1;
+    if (!askSaveChanges()) {
+        bBusy = 0;
+        return false;
+    }
     writeSettings();
     freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
+    freeOpenForm();
     if (form_)
         form_->releaseForm();
     terminated_ = true;

@@ -3,6 +3,7 @@
 #include "app/gui/help_form.h"
 #include "app/gui/options_form.h"
 #include "app/settings.h"
+#include "library/gui/open_form.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
 #include "table/pockets.h"
@@ -44,6 +45,8 @@ constexpr TItemKey kToolbarKeys[] = {
 void translateDialogs()
 {
     // open/save dialog
+    if (pOpenForm)
+        pOpenForm->translateForm();
 
     // download dialog
 
