@@ -12,6 +12,7 @@
 #include "app/gui/help_form.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
@@ -45,6 +46,7 @@ MCAppDelegate::~MCAppDelegate()
         freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
+        freeDownloadForm();
         freeOpenForm();
         form_->releaseForm();
         terminated_ = true;
@@ -74,6 +76,7 @@ void MCAppDelegate::applicationDidFinishLaunching()
 
     form_->initForm();
     createOpenForm();
+    createDownloadForm();
     createProgressForm();
     createOptionsForm();
     // The background and information dialogs are made for each use.
@@ -116,6 +119,7 @@ bool MCAppDelegate::applicationShouldTerminate()
     freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
+    freeDownloadForm();
     freeOpenForm();
     if (form_)
         form_->releaseForm();

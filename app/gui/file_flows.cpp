@@ -10,6 +10,7 @@
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
 #include "foundations/utils.h"
+#include "library/gui/download_form.h"
 #include "library/gui/open_form.h"
 #include "table/autosave_state.h"
 #include "table/backgrounds.h"
@@ -25,10 +26,13 @@ bool bSkipStartupOpen = false;
 
 namespace {
 
-// Where the download dialog comes in: result 2 of the open dialog.
+// Result 2 of the open dialog (its Extra button): the download dialog.
 void openDownloadDialog()
 {
-    // The download dialog (pDownloadForm->showForm(false)) is shown here.
+    // A modal session: it returns at once, and the dialog's Close may come
+    // back here with the first jigsaw that arrived.
+    if (pDownloadForm)
+        pDownloadForm->showForm(false);
 }
 
 // A hidden play window shown again at the top-left corner of the view.
