@@ -26,7 +26,7 @@ bool bSkipStartupOpen = false;
 
 namespace {
 
-// Where the download dialog comes in: result 2 of the open dialog.
+// Result 2 of the open dialog (its Extra button): the download dialog.
 void openDownloadDialog()
 {
     // A modal session: it returns at once, and the dialog's Close may come
