@@ -27,7 +27,7 @@ bool bSkipStartupOpen = false;
 
 namespace {
 
-// Where the download dialog comes in: result 2 of the open dialog.
+// Result 2 of the open dialog (its Extra button): the download dialog.
 void openDownloadDialog()
 {
     // A modal session that holds the busy byte until it closes; it begins
