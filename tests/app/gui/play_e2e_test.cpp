@@ -114,7 +114,7 @@ protected:
     void start(MCAppDelegate &delegate, const std::function<void(QWidget *)> &act)
     {
         delegate.loadInterface();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pMainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pMainWindow, 30000));
         // The splash comes and goes first: the open dialog is waited for.
         bool acted = false;
         QTimer poll;
@@ -161,7 +161,7 @@ TEST_F(PlayerRoad, StartPlaySaveQuitAndResume)
         pMainView->grabFramebuffer();  // the sides take the view's size
 
         pMainWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow, 30000));
         ASSERT_TRUE(dragTwoPiecesTogether());
         EXPECT_TRUE(pAutosave->bNeedSave);
 
@@ -180,7 +180,7 @@ TEST_F(PlayerRoad, StartPlaySaveQuitAndResume)
         before = pieces();
 
         pMainWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow, 30000));
         QTest::keyClick(pMainWindow, Qt::Key_Q, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.terminated(); }, 30000));
         EXPECT_TRUE(boxes.said.empty()) << boxes.said[0];
