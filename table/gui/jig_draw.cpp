@@ -164,11 +164,17 @@ void freeJigAtlas()
 
 bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
 {
-    freeJigAtlas();
     TAtlas &a = atlas();
+    // The pages stay for now: a new game of the same picture and level needs
+    // pages of the same size, and textures filled anew cost far less than
+    // fresh memory.
+    a.entries.clear();
+    a.parts.clear();
     int32_t limit = maxRectTextureSize();
-    if (limit <= 0 || n <= 0)
+    if (limit <= 0 || n <= 0) {
+        freeJigAtlas();
         return n <= 0;
+    }
     if (a.pageLimit > 0)
         limit = std::min(limit, a.pageLimit);
     a.entries.assign(size_t(n), TAtlasEntry{});
@@ -206,8 +212,10 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
             widest = std::max(widest, a.parts[size_t(k)].w);
         }
     }
-    if (a.parts.empty())
+    if (a.parts.empty()) {
+        freeJigAtlas();
         return all;
+    }
 
     // Pages about square, as wide as the widest part at least. The parts are
     // taken in piece order, page after page, so that pieces drawn one after
@@ -241,10 +249,17 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
         start = end;
     }
 
-    a.pages.assign(pageH.size(), TEX_ATLAS_PAGE{0, 0, 0});
-    a.made.assign(pageH.size(), 0);
-    for (size_t p = 0; p < pageH.size(); p++)
-        a.made[p] = createAtlasPage(a.pages[p], pageW, pageH[p]);
+    bool reuse = a.pages.size() == pageH.size();
+    for (size_t p = 0; p < pageH.size() && reuse; p++)
+        reuse = a.made[p] && a.pages[p].texture != 0 && a.pages[p].W == pageW && a.pages[p].H >= pageH[p];
+    if (!reuse) {
+        for (TEX_ATLAS_PAGE &p : a.pages)
+            freeAtlasPage(p);
+        a.pages.assign(pageH.size(), TEX_ATLAS_PAGE{0, 0, 0});
+        a.made.assign(pageH.size(), 0);
+        for (size_t p = 0; p < pageH.size(); p++)
+            a.made[p] = createAtlasPage(a.pages[p], pageW, pageH[p]);
+    }
     for (int32_t i = 0; i < n; i++) {
         TAtlasEntry &e = a.entries[size_t(i)];
         bool ok = e.count > 0;

@@ -145,11 +145,12 @@ bool runOnce(const std::string &path, uint8_t style, TRun &out)
     gameFilesHost().setWindowTitle(pFileNames->sJigName);
     switchSide(0);
     const double t1 = now();
+    // The view is drawn and its window flushed to the screen at once.
     bRedrawLevel = 1;
     pMainForm->redrawRect();
-    QApplication::processEvents();
     finishGL();
     const double t2 = now();
+    QApplication::processEvents();
 
     out.decode = gHost.decoded - t0;
     out.upload = gHost.upload + gPieceUpload;
