@@ -8,15 +8,18 @@
 #include "table/app_state.h"
 #include "app/commands.h"
 #include "app/gui/about_box.h"
+#include "app/gui/file_flows.h"
 #include "app/gui/help_form.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/gui/progress.h"
 #include "foundations/utils.h"
+#include "library/gui/open_form.h"
 #include "table/play_globals.h"
 
 MCAppDelegate *pAppDelegate = nullptr;
@@ -43,6 +46,8 @@ MCAppDelegate::~MCAppDelegate()
         freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
+        freeDownloadForm();
+        freeOpenForm();
         form_->releaseForm();
         terminated_ = true;
     }
@@ -70,6 +75,8 @@ void MCAppDelegate::applicationDidFinishLaunching()
     MCAbout *splash = showSplash();
 
     form_->initForm();
+    createOpenForm();
+    createDownloadForm();
     createProgressForm();
     createOptionsForm();
     // The background and information dialogs are made for each use.
@@ -92,6 +99,9 @@ void MCAppDelegate::applicationDidFinishLaunching()
     splashPause(kMinStartSeconds - (nowTime() - t0));
     hideSplash(splash);
     startingUp_ = false;
+
+    // Every start ends in the open dialog, once quit and close can work.
+    startupOpenFlow();
 }
 
 bool MCAppDelegate::applicationShouldTerminate()
@@ -101,10 +111,16 @@ bool MCAppDelegate::applicationShouldTerminate()
     if (startingUp_)
         return false;
     bBusy = 1;
+    if (!askSaveChanges()) {
+        bBusy = 0;
+        return false;
+    }
     writeSettings();
     freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
+    freeDownloadForm();
+    freeOpenForm();
     if (form_)
         form_->releaseForm();
     terminated_ = true;

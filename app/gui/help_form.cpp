@@ -61,11 +61,16 @@ MCHelpBrowser::LinkAction MCHelpBrowser::linkAction(const QUrl &resolved) const
     const QString scheme = resolved.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return resolved.host().isEmpty() ? LinkAction::Ignore : LinkAction::OpenOutside;
-    if (!resolved.isLocalFile() || helpFolder_.isEmpty())
+    if (!resolved.isLocalFile() || langFolder_.isEmpty())
         return LinkAction::Ignore;
     const QString path = QDir::cleanPath(QFileInfo(resolved.toLocalFile()).absoluteFilePath());
-    const QString folder = QDir::cleanPath(helpFolder_) + QLatin1Char('/');
-    return path.startsWith(folder) ? LinkAction::Follow : LinkAction::Ignore;
+    const QString root = QDir::cleanPath(langFolder_) + QLatin1Char('/');
+    if (!path.startsWith(root))
+        return LinkAction::Ignore;
+    // <language>-help/<page>: a help folder directly in the language folder.
+    const QStringList parts = path.mid(root.size()).split(QLatin1Char('/'));
+    const bool inHelpFolder = parts.size() >= 2 && parts.front().endsWith(QLatin1String("-help"), Qt::CaseInsensitive);
+    return inHelpFolder ? LinkAction::Follow : LinkAction::Ignore;
 }
 
 void MCHelpBrowser::followLink(const QUrl &link)
@@ -224,7 +229,7 @@ void showHelpPage(const std::optional<std::string> &page)
 {
     if (!pHelpForm || !pHelpForm->webView || !pLang)
         return;
-    pHelpForm->webView->setHelpFolder(QString::fromStdString(helpFolderPath(*pLang)));
+    pHelpForm->webView->setLanguageFolder(QString::fromStdString(pLang->sLangPath));
     pHelpForm->loadStringUrl(helpPagePath(*pLang, page));
     pHelpForm->showForm();
 }

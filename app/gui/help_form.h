@@ -13,16 +13,17 @@
 #include <QPushButton>
 
 // The page view: a text browser that keeps its own history and text size,
-// follows links inside the help folder only, hands http and https links to
+// follows links inside the help folders only, hands http and https links to
 // the web-link opener and shows a short built-in page in place of a help
 // page that is not installed.
 class MCHelpBrowser : public QTextBrowser {
     Q_OBJECT
 public:
     explicit MCHelpBrowser(QWidget *parent);
-    // The folder whose pages may be shown (ends with "/").
-    void setHelpFolder(const QString &folder) { helpFolder_ = folder; }
-    const QString &helpFolder() const { return helpFolder_; }
+    // The language folder; links may lead into any of its help folders (the
+    // folders named "<language>-help"), so that pages of an earlier language
+    // still in the history keep working links.
+    void setLanguageFolder(const QString &folder) { langFolder_ = folder; }
     // What a link does: follow it here, hand it to the opener, or nothing.
     enum class LinkAction { Follow, OpenOutside, Ignore };
     LinkAction linkAction(const QUrl &resolved) const;
@@ -34,7 +35,7 @@ public:
 
 private:
     void followLink(const QUrl &link);
-    QString helpFolder_;
+    QString langFolder_;
 };
 
 // The panel: closing it (its close box) only hides it.

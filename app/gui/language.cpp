@@ -2,7 +2,9 @@
 
 #include "app/gui/help_form.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
+#include "library/gui/open_form.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
 #include "table/pockets.h"
@@ -44,8 +46,12 @@ constexpr TItemKey kToolbarKeys[] = {
 void translateDialogs()
 {
     // open/save dialog
+    if (pOpenForm)
+        pOpenForm->translateForm();
 
     // download dialog
+    if (pDownloadForm)
+        pDownloadForm->translateForm();
 
     // options dialog
     if (pOptionsForm)

@@ -22,7 +22,9 @@
 #include "app/gui/color_form.h"
 #include "app/gui/info_form.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/commands.h"
+#include "app/gui/file_flows.h"
 #include "app/last_files.h"
 #include "app/settings.h"
 #include "library/gui/thumb_grid.h"
@@ -581,7 +583,7 @@ void MCMainForm::MenuFileOpen()
         return;
     TBusyScope busy;
     deselect();
-    // The open flow: askOpenFile("", false).
+    askOpenFile("", false);
 }
 
 void MCMainForm::MenuFileLast(int tag)
@@ -590,8 +592,7 @@ void MCMainForm::MenuFileLast(int tag)
         return;
     TBusyScope busy;
     const std::string path = pLastFiles->fileAt(tag);
-    // The open flow: askOpenFile(path, true).
-    (void)path;
+    askOpenFile(path, true);
 }
 
 void MCMainForm::MenuFileSave()
@@ -600,8 +601,13 @@ void MCMainForm::MenuFileSave()
         return;
     TBusyScope busy;
     deselect();
-    // The save flow: the game's own file (not the autosave file), else save-as;
-    // the recent-files list updated with sSolve after a save that succeeded.
+    // The autosave file is never taken as the game's own file.
+    if (compareNoCase(pFileNames->sSolve, pFileNames->sAutoSaved) == 0)
+        pFileNames->sSolve.clear();
+    const bool saved = isBlankString(pFileNames->sSolve) ? saveSolveFileAs() == 1
+                                                         : saveSolveFile(pFileNames->sSolve, false);
+    if (saved)
+        noteRecentFile(pFileNames->sSolve);
 }
 
 void MCMainForm::MenuFileSaveAs()
@@ -610,14 +616,16 @@ void MCMainForm::MenuFileSaveAs()
         return;
     TBusyScope busy;
     deselect();
-    // The save-as flow: saveSolveFileAs(), then the recent-files list updated with sSolve.
+    if (saveSolveFileAs() == 1)
+        noteRecentFile(pFileNames->sSolve);
 }
 
 void MCMainForm::MenuFileDownload()
 {
-    if (!canRun(17))
+    if (!canRun(17) || !pDownloadForm)
         return;
-    // The download dialog: showForm(false).
+    // A modal session: the dialog holds the busy byte from here until it closes.
+    pDownloadForm->showForm(false);
 }
 
 void MCMainForm::MenuGameBkgAll()
@@ -790,8 +798,7 @@ bool MCMainForm::windowShouldClose()
     if (pAppDelegate && !pAppDelegate->canTerminate())
         return false;
     bBusy = 1;
-    // The save question has nothing to ask until a game can be opened.
-    const int r = 1;
+    const int r = askSaveChanges();
     if (r == 1 && pAutosave)
         pAutosave->bNeedSave = false;
     bBusy = 0;

@@ -1,57 +1,37 @@
 // The Help menu's commands through the running game: the pages of the
 // interface language, and the system report of the game in play.
-#include <QApplication>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "app/game_files.h"
-#include "app/gui/app_delegate.h"
 #include "app/gui/help_form.h"
-#include "app/gui/main_form.h"
 #include "app/settings.h"
 #include "builder/jig_options.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/lang_gui.h"
-#include "foundations/gui/message_boxes.h"
-#include "foundations/interaction.h"
 #include "foundations/log.h"
-#include "table/app_state.h"
-#include "table/play_globals.h"
+#include "started_app.h"
 
 namespace {
 
-class HelpCommands : public ::testing::Test {
+class HelpCommands : public StartedApp {
 protected:
     void SetUp() override
     {
-        bAppStarted = 0;
-        bBusy = 0;
-        installMessageBoxes();
         setUrlOpener([this](const std::string &url) { opened.push_back(url); });
-        delegate = std::make_unique<MCAppDelegate>();
-        delegate->loadInterface();
-        delegate->applicationDidFinishLaunching();
-        ASSERT_NE(pMainForm, nullptr);
+        StartedApp::SetUp();
         ASSERT_NE(pHelpForm, nullptr);
     }
     void TearDown() override
     {
-        if (!delegate->terminated())
-            delegate->applicationShouldTerminate();
-        delegate.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setUiHost(nullptr);
+        StartedApp::TearDown();
         setUrlOpener([](const std::string &url) { logLine("test: not opening " + url); });
-        bAppStarted = 0;
-        bBusy = 0;
     }
     static std::string shownFile() { return pHelpForm->webView->source().toLocalFile().toStdString(); }
 
-    std::unique_ptr<MCAppDelegate> delegate;
     std::vector<std::string> opened;
 };
 

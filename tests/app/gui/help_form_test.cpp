@@ -111,7 +111,7 @@ TEST_F(HelpPanel, LinksStayInTheHelpFolderAndMissingPagesSaySo)
     showHelpPage();
     const std::string contents = page("english-help", "cont-yem.htm");
     // Links that leave the help folder other than to a web page are not followed.
-    for (const char *link : {"../../outside.htm", "file:///etc/passwd", "mailto:a@example.org", "http:///nohost"}) {
+    for (const char *link : {"../../outside.htm", "../english.lng", "file:///etc/passwd", "mailto:a@example.org", "http:///nohost"}) {
         SCOPED_TRACE(link);
         emit view()->anchorClicked(QUrl(QString::fromUtf8(link)));
         EXPECT_EQ(shownFile(), contents);
@@ -157,6 +157,11 @@ TEST_F(HelpPanel, LanguageChangeShownAndHidden)
     showHelpPage("quick");
     EXPECT_TRUE(pHelpForm->isShown());
     EXPECT_EQ(shownFile(), page("english-help", "quick.htm"));
+    // A page of the earlier language in the history keeps its links.
+    pHelpForm->o_ButBack->click();
+    EXPECT_EQ(shownFile(), page("German-Help", "cont-yem.htm"));
+    emit view()->anchorClicked(QUrl(QStringLiteral("quick.htm")));
+    EXPECT_EQ(shownFile(), page("German-Help", "quick.htm"));
     pLang->freeDict();
 }
 

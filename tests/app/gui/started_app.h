@@ -12,6 +12,7 @@
 #include "foundations/gui/message_boxes.h"
 #include "foundations/interaction.h"
 #include "table/app_state.h"
+#include "table/autosave_state.h"
 #include "table/play_globals.h"
 
 class StartedApp : public ::testing::Test {
@@ -28,6 +29,9 @@ protected:
     }
     void TearDown() override
     {
+        // The quit would ask whether to save a game the test changed.
+        if (pAutosave)
+            pAutosave->bNeedSave = false;
         if (!delegate->terminated())
             delegate->applicationShouldTerminate();
         delegate.reset();
