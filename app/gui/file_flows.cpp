@@ -1,5 +1,6 @@
 #include "app/gui/file_flows.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "app/game_files.h"
@@ -29,10 +30,13 @@ namespace {
 // Result 2 of the open dialog (its Extra button): the download dialog.
 void openDownloadDialog()
 {
-    // A modal session: it returns at once, and the dialog's Close may come
-    // back here with the first jigsaw that arrived.
-    if (pDownloadForm)
-        pDownloadForm->showForm(false);
+    // A modal session that holds the busy byte until it closes; it begins
+    // once the open flow's caller has let go of the byte, and its Close may
+    // come back here with the first jigsaw that arrived.
+    QTimer::singleShot(0, [] {
+        if (pDownloadForm)
+            pDownloadForm->showForm(false);
+    });
 }
 
 // A hidden play window shown again at the top-left corner of the view.
