@@ -258,7 +258,7 @@ int main(int argc, char **argv)
     switchSide(0);
 
     setPieceImageUploader(nullptr); // the textures are made and timed here
-    setPieceImagesUploader(nullptr);
+    setPieceImageStream(nullptr);
     if (!setUpGame(view, names, picW, picH, rotate, spread))
         return 1;
     view.makeCurrentContext();
