@@ -1,8 +1,9 @@
 // tolva-newgame-bench: the time a player waits for a new game. A jigsaw file
 // holding a generated picture (JPEG, 4000 x 3000 by default) is opened as a
-// new game the way the open flow does it (the header read again, the options
-// copied, the file's picture decoded and fitted, the puzzle cut, the piece
-// images made and uploaded, the pieces laid out) in the started game's main
+// new game by the open flow's openGameFile (the header read again, the
+// options copied, the file's picture decoded and fitted, the puzzle cut, the
+// piece images made and uploaded, the pieces laid out, the table, title and
+// recent files set) with the options the open dialog leaves, in the started game's main
 // window, through to the first frame drawn and on the screen, for every
 // shape style at level 0 with rotation and emboss style 1. Each style runs
 // several times; the medians are printed:
@@ -29,6 +30,7 @@
 
 #include "app/game_files.h"
 #include "app/gui/app_delegate.h"
+#include "app/gui/file_flows.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/main_form.h"
 #include "builder/jig_options.h"
@@ -139,11 +141,10 @@ bool runOnce(const std::string &path, uint8_t style, TRun &out)
     gHost.upload = 0;
     gPieceUpload = 0;
     const double t0 = now();
-    // The flow: the header again, then the new game, then the window's state.
-    if (!readJigHeader(path, false) || !newGameFromJig(path))
+    // The open flow's own opening of the chosen file: the header again, the
+    // new game, then the table, title and recent files set for it.
+    if (!openGameFile(path))
         return false;
-    gameFilesHost().setWindowTitle(pFileNames->sJigName);
-    switchSide(0);
     const double t1 = now();
     // The view is drawn and its window flushed to the screen at once.
     bRedrawLevel = 1;
