@@ -424,8 +424,29 @@ bool everyPieceHasInterior(TFillFailure &fail) {
     return ok;
 }
 
+// Whether every piece stays near its cell. Where an edge's trimming at a
+// figure finds no way to it, the edge runs on to the end of its line at the
+// jig border, across many cells; painted, it cuts through the pieces there
+// and can reach pieces of the same working code (they repeat every
+// kWorkPeriod cells), which the build can then no longer tell apart. Such an
+// attempt fails as a failed fill does; fail then names the last such piece.
+// A piece, its knobs and a figure with its margin stay within a few cells.
+bool piecesStayNearTheirCells(TFillFailure &fail) {
+    const int32_t reach = 4 * rCurJigOpt.TileS;
+    bool ok = true;
+    for (int32_t i = 0; i < rCurJigOpt.TileNum; i++) {
+        const TJig &j = arJigs[size_t(i)];
+        const TJigBox &m = j.mask, &c = j.cell;
+        if (m.x < c.x - reach || m.y < c.y - reach || m.x + m.w > c.x + c.w + reach || m.y + m.h > c.y + c.h + reach) {
+            ok = false;
+            fail = TFillFailure{i, j.centre.x, j.centre.y};
+        }
+    }
+    return ok;
+}
+
 // One painting attempt from the saved cells; true when every piece filled
-// and has an interior.
+// and has an interior, and every piece stays near its cell.
 bool paintAttempt(const std::vector<TSavedCell> &saved, int32_t barPos, TFillFailure &fail) {
     TJigOpt &o = rCurJigOpt;
     OMyImage &map = *miNewPieceMap;
@@ -462,7 +483,7 @@ bool paintAttempt(const std::vector<TSavedCell> &saved, int32_t barPos, TFillFai
         drawLine(map, r, t, r, b, c);
     }
     if (!fillPieces(fail)) return false;
-    return everyPieceHasInterior(fail);
+    return everyPieceHasInterior(fail) && piecesStayNearTheirCells(fail);
 }
 
 // Whether the rectangle, cut to the map, holds a white pixel.

@@ -206,7 +206,43 @@ bool squeezingPlacer(int32_t flags, int32_t side, int32_t kind, int32_t mirror, 
     return placeKnobOnEdge(flags, side, kind, mirror, A, B, colour, margin, box, P, Q, d1, d2);
 }
 
+// At the first knob of the build, reports the knob's box as reaching over
+// the whole height of the picture, as an edge run on across the jig area
+// widens the masks of its pieces.
+bool stretchingPlacer(int32_t flags, int32_t side, int32_t kind, int32_t mirror, POINT A, POINT B, int32_t colour,
+                      int32_t margin, TEdgeRect &box, POINT P, POINT Q, double d1, double d2) {
+    const bool placed = placeKnobOnEdge(flags, side, kind, mirror, A, B, colour, margin, box, P, Q, d1, d2);
+    if (placed && !gSpoiled && box.l <= box.r) {
+        gSpoiled = true;
+        box.t = 0;
+        box.b = rCurJigOpt.ImageH - 1;
+    }
+    return placed;
+}
+
 }  // namespace
+
+TEST(CutSoundnessAttempts, APieceReachingFarBeyondItsCellFailsItsAttempt) {
+    for (const bool stretch : {false, true}) {
+        TJigOpt o{};
+        o.ImageW = o.FitW = 1000;
+        o.ImageH = o.FitH = 700;
+        o.Level = 5;
+        ASSERT_TRUE(calcLevelFields(o));
+        rCurJigOpt = o;
+        allocJigs(o.TotalTileNum + 1);
+        gSpoiled = false;
+        setKnobPlacer(stretch ? stretchingPlacer : nullptr);
+        MessageRecorder messages;
+        AttemptCounter attempts;
+        seedRandom(3);
+        EXPECT_EQ(buildShapedPuzzle(), TShapedBuildResult::Built);
+        setKnobPlacer(nullptr);
+        EXPECT_EQ(attempts.positions, stretch ? 2 : 1);
+    }
+    miPieceMap.reset();
+    bMapMark = 0;
+}
 
 TEST(CutSoundnessAttempts, AFillWithoutRoomForAPieceFailsItsAttempt) {
     for (const bool squeeze : {false, true}) {
