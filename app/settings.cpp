@@ -322,8 +322,15 @@ TDict settingsDict()
 void readSettings()
 {
     setDefaultSettings();
+    // What the file holds; without a readable file nothing, so that the
+    // one-time reset of the download source is done (and stored) all the same.
+    applySettingsDict(readSettingsFile().value_or(TDict{}));
+}
+
+std::optional<TDict> readSettingsFile()
+{
     if (!pFileNames || !fileExists(pFileNames->sSettings))
-        return;
+        return std::nullopt;
     std::ifstream in(pFileNames->sSettings, std::ios::binary);
     std::vector<uint8_t> bytes;
     char buf[8192];
@@ -333,14 +340,12 @@ void readSettings()
     }
     if (bytes.size() > kMaxSettingsFileSize) {
         logLine("settings file too large, defaults kept: " + pFileNames->sSettings);
-        return;
+        return std::nullopt;
     }
-    const std::optional<TDict> d = parseSettingsPlist(bytes.data(), bytes.size());
-    if (!d) {
+    std::optional<TDict> d = parseSettingsPlist(bytes.data(), bytes.size());
+    if (!d)
         logLine("settings file is not a dictionary of strings, defaults kept: " + pFileNames->sSettings);
-        return;
-    }
-    applySettingsDict(*d);
+    return d;
 }
 
 bool writeSettings()

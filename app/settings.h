@@ -77,6 +77,8 @@ void setDefaultSettings();
 // its range. A missing file, or one that is not a dictionary of strings,
 // leaves the defaults.
 void readSettings();
+// The settings file's dictionary; nullopt when there is none or it cannot be read.
+std::optional<TDict> readSettingsFile();
 // Writes the settings file (through a temporary file and a rename, so a good
 // file is never replaced by a half-written one). False (and a log line) when
 // it could not be written.

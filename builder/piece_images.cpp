@@ -19,6 +19,7 @@ uint8_t bEmbossStyle = 0;
 namespace {
 
 TPieceImageUploader gUploader = nullptr;
+TPieceImagesUploader gAllUploader = nullptr;
 
 bool isFramePiece(int32_t i) {
     return rCurJigOpt.BorderStyle == 1 && i == rCurJigOpt.TotalTileNum - 1 && arJigs[i].codeA == kFrameCodeA;
@@ -171,6 +172,7 @@ bool fitsPicture(const TJigBox &m) {
 }  // namespace
 
 void setPieceImageUploader(TPieceImageUploader uploader) { gUploader = uploader; }
+void setPieceImagesUploader(TPieceImagesUploader uploader) { gAllUploader = uploader; }
 
 void pieceImageSize(int32_t i, int32_t &w, int32_t &h) {
     const TJigBox m = arJigs[i].mask;
@@ -247,5 +249,6 @@ bool buildPieceImages(bool bCreate) {
     if (!ok) return fail();
     if (gUploader)
         for (int32_t i = 0; i < n; i++) gUploader(i, *arJigImages[i]);
+    if (gAllUploader) gAllUploader(n);
     return true;
 }

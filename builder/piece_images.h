@@ -23,6 +23,10 @@ extern uint8_t bEmbossStyle;
 // Called with each piece index and its image after a cut or a recut.
 using TPieceImageUploader = void (*)(int32_t index, OMyImage &image);
 void setPieceImageUploader(TPieceImageUploader uploader);
+// Called once with the number of images after the uploader has seen them all
+// (a cut or a recut that succeeded): the GL layer packs them into its atlas.
+using TPieceImagesUploader = void (*)(int32_t count);
+void setPieceImagesUploader(TPieceImagesUploader uploader);
 
 // The size of piece i's image: mask.w x mask.h, or 4s x s with s =
 // max(mask.w, mask.h) when rotation is on (the frame piece, which never

@@ -1,6 +1,9 @@
 #include "app/gui/about_box.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QLabel>
@@ -8,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QWindow>
 #include <cmath>
 
 #include "foundations/file_names.h"
@@ -132,6 +136,16 @@ int MCAbout::showForm()
     if (p_IsSplash) {
         beginModalSession(o_SplashWindow);
         p_SplashSession = o_SplashWindow;
+        // The start-up holds the event loop for a while after this: the
+        // splash is painted as soon as it is on the screen, not when the loop
+        // next runs (until then it would show as an unpainted silhouette).
+        QElapsedTimer clock;
+        clock.start();
+        while (o_SplashWindow->windowHandle() && !o_SplashWindow->windowHandle()->isExposed() &&
+               clock.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        o_SplashWindow->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return 0;
     }
     const int code = o_DialogWindow->exec();
@@ -188,6 +202,13 @@ void MCCredits::initForm()
     o_Thanks = makeLabel(o_Window, "menu", 18, 0xFF8000, myRect(20, 20, 296, 22), Qt::AlignCenter);
     o_Names = makeLabel(o_Window, "menu", 15, 0x000000, myRect(20, 70, 296, 22), Qt::AlignCenter);
     o_Names->setText(QString::fromUtf8(kCreditsLine));
+    // The line stays one line inside its label: its font shrinks until it fits
+    // (the fonts of this system may run wider than the box was drawn for).
+    o_Names->setWordWrap(false);
+    QFont f = o_Names->font();
+    while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(o_Names->text()) > o_Names->width())
+        f.setPixelSize(f.pixelSize() - 1);
+    o_Names->setFont(f);
     o_ButOk = makeButton(o_Window, 1, true, myRect(113, 124, 110, 32), [this] { butOkPressed(); });
     translateForm();
 }

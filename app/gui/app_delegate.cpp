@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "table/app_state.h"
+#include "app/commands.h"
 #include "app/gui/about_box.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
@@ -71,6 +72,8 @@ void MCAppDelegate::applicationDidFinishLaunching()
     removeStaleReplaceFiles(pFileNames->sJigsPath);
     createProgressForm();
     createOptionsForm();
+    // The background and information dialogs are made for each use.
+    arCommandReady[kCmdBkgAll] = arCommandReady[kCmdBkgCur] = arCommandReady[kCmdInfo] = true;
 
     // The settings load the interface language, which retitles the menus,
     // the toolbar, the play windows and the dialogs made above.

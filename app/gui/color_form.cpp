@@ -241,20 +241,24 @@ void MCColor::paneMouseMove(int32_t x, int32_t y, bool bInside)
 
 namespace {
 
-// The title of a menu item as the player reads it ("&&" stands for "&").
+// The title of a menu item as the player reads it ("&&" stands for "&"),
+// without the dots that say the item opens a dialog.
 QString menuTitle(int item)
 {
     QAction *a = item >= 0 && item < kMainMenuItemNum ? arMainMenuItems[size_t(item)].data() : nullptr;
-    return a ? a->text().replace(QStringLiteral("&&"), QStringLiteral("&")) : QString();
+    if (!a)
+        return {};
+    QString t = a->text().replace(QStringLiteral("&&"), QStringLiteral("&")).trimmed();
+    for (const QString &dots : {QStringLiteral("..."), QStringLiteral("\u2026")})
+        if (t.endsWith(dots))
+            t = t.chopped(dots.size()).trimmed();
+    return t;
 }
 
 void runBkgCommand(int32_t scr, int menuItem)
 {
     if (!pFileNames || !pFileNames->bOpen)
         return;
-    const TBusyScope busy;
-    if (bHasSelection)
-        unselectJigs();
     const int32_t value = scr < 0 ? int32_t(rBkgColors.All) : bkgWinValue(scr);
     runBkgChoice(scr, [&] {
         MCColor form;

@@ -69,9 +69,10 @@ private:
     bool FCanDraw = false;
 };
 
-// The background commands: all table windows, or the current table window
-// (never the thumbnail window or the glass). They hold the busy mark, keep a
-// copy, run the dialog and undo every change on Cancel; OK marks the game
-// modified. The dialog is titled as the command's menu item.
+// The background commands (run with the busy mark held and no selection):
+// all table windows, or the current table window (never the thumbnail window
+// or the glass). They keep a copy, run the dialog and undo every change on
+// Cancel; OK marks the game modified. The dialog is titled as the command's
+// menu item.
 void runBkgAllCommand();
 void runBkgCurCommand();

@@ -109,7 +109,6 @@ void runInfoCommand()
 {
     if (!pFileNames || !pFileNames->bOpen)
         return;
-    const TBusyScope busy;
     MCInfo form;
     form.initForm();
     form.showForm();

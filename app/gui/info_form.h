@@ -34,5 +34,5 @@ public:
     QFrame *o_Line1 = nullptr, *o_Line2 = nullptr;
 };
 
-// The information command: the dialog for the game in play, with the busy mark held.
+// The information command: the dialog for the game in play (run with the busy mark held).
 void runInfoCommand();

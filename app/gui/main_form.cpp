@@ -17,6 +17,9 @@
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/about_box.h"
+#include "app/gui/color_form.h"
+#include "app/gui/info_form.h"
+#include "app/gui/options_form.h"
 #include "app/commands.h"
 #include "app/last_files.h"
 #include "app/settings.h"
@@ -39,6 +42,7 @@
 #include "library/gui/thumb_grid.h"
 #include "table/autosave_state.h"
 #include "table/mouse.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/sounds.h"
@@ -141,6 +145,9 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
+    // The buttons show their pictures from the first frame on, never their labels.
+    MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setToolbarImages();
     awakeFromNib();
 }
 
@@ -178,8 +185,11 @@ void MCMainForm::awakeFromNib()
 
 bool MCMainForm::waitForView()
 {
+    // Maximised, a window manager fits the whole frame (title bar and
+    // borders) into the screen's available area; without one the window
+    // keeps the geometry awakeFromNib gave it, which is that area.
     if (!MainWindow->isVisible())
-        MainWindow->show();
+        MainWindow->showMaximized();
     const double t0 = nowTime();
     auto ready = [this] { return MainView->context() && MainView->context()->isValid(); };
     while (!ready() && nowTime() - t0 < 5.0)
@@ -265,10 +275,19 @@ void MCMainForm::publishMenuItems()
         QAction *b = buttons[n];
         b->setData(n);
         b->setText(QString::number(n));
-        const QPixmap pix = appImageNamed(kToolbarImages[n]);
-        if (!pix.isNull())
-            b->setIcon(QIcon(pix));
         arToolbarItems[n] = b;
+    }
+}
+
+void MCMainForm::setToolbarImages()
+{
+    int n = 0;
+    for (QAction *a : MainToolBar->actions()) {
+        if (a->isSeparator() || n >= kToolbarItemNum)
+            continue;
+        const QPixmap pix = appImageNamed(kToolbarImages[n++]);
+        if (!pix.isNull())
+            a->setIcon(QIcon(pix));
     }
 }
 
@@ -480,6 +499,7 @@ void MCMainForm::releaseForm()
 
     GLCurrent gl;
     freeJigs();
+    freeJigAtlas();
     miSrcPicture.reset();
     miPicture.reset();
     miPieceMap.reset();
@@ -550,7 +570,7 @@ void MCMainForm::MenuAppOptions()
 {
     if (!canRun(2))
         return;
-    // The options dialog: when its showForm returns OK, writeSettings() and bRedrawLevel = 1.
+    runOptionsCommand();
 }
 
 void MCMainForm::MenuFileOpen()
@@ -604,7 +624,7 @@ void MCMainForm::MenuGameBkgAll()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for all windows (cancel puts rBkgColors back).
+    runBkgAllCommand();
 }
 
 void MCMainForm::MenuGameBkgCur()
@@ -613,7 +633,7 @@ void MCMainForm::MenuGameBkgCur()
         return;
     TBusyScope busy;
     deselect();
-    // The background dialog for getCurWin() (cancel puts its value back).
+    runBkgCurCommand();
 }
 
 void MCMainForm::MenuGameInfo()
@@ -621,7 +641,7 @@ void MCMainForm::MenuGameInfo()
     if (!canRun(24))
         return;
     TBusyScope busy;
-    // The information dialog: made, filled, shown, released.
+    runInfoCommand();
 }
 
 void MCMainForm::MenuHelpCont()

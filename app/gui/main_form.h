@@ -122,6 +122,8 @@ public:
 
 private:
     void publishMenuItems();
+    // The toolbar buttons' pictures, in button order.
+    void setToolbarImages();
     void connectCommands();
     // Whether menu item `item` (and the button that shares its command) can run now.
     bool canRun(int item) const;

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "app/commands.h"
 #include "app/gui/language.h"
 #include "app/options_logic.h"
 #include "app/settings.h"
@@ -397,10 +398,12 @@ void createOptionsForm()
         return;
     pOptionsForm = new MCOptions;
     pOptionsForm->initForm();
+    arCommandReady[kCmdOptions] = true;
 }
 
 void freeOptionsForm()
 {
+    arCommandReady[kCmdOptions] = false;
     delete pOptionsForm;
     pOptionsForm = nullptr;
 }

@@ -17,6 +17,7 @@ namespace {
 struct Tracked {
     std::unordered_map<GLuint, OMyImage *> textures;
     std::unordered_set<RENDER_BUF *> frameBufs;
+    std::unordered_set<TEX_ATLAS_PAGE *> atlasPages;
     bool handlerAdded = false;
 };
 
@@ -47,6 +48,9 @@ void releaseAll()
     const std::vector<RENDER_BUF *> bufs(t.frameBufs.begin(), t.frameBufs.end());
     for (RENDER_BUF *b : bufs)
         freeFrameBuf(*b);
+    const std::vector<TEX_ATLAS_PAGE *> pages(t.atlasPages.begin(), t.atlasPages.end());
+    for (TEX_ATLAS_PAGE *p : pages)
+        freeAtlasPage(*p);
 }
 
 void warnNoContext(const char *what)
@@ -214,6 +218,12 @@ void drawTexRectFade(const OMyImage &image, int32_t x, int32_t y, int32_t w, int
 void drawTexRectTwoPass(const OMyImage &image, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx,
                         int32_t ty, int32_t tw, int32_t th)
 {
+    drawTexNameRectTwoPass(image.Texture, x, y, w, h, tx, ty, tw, th);
+}
+
+void drawTexNameRectTwoPass(uint32_t texture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                            int32_t tw, int32_t th)
+{
     GLCurrent gl;
     if (!gl)
         return;
@@ -221,7 +231,7 @@ void drawTexRectTwoPass(const OMyImage &image, int32_t x, int32_t y, int32_t w, 
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE_MINUS_SRC_ALPHA);
     gl->glColor4f(1, 1, 1, 1);
-    quad(gl.gl(), image.Texture, x, y, w, h, tx, ty, tw, th);
+    quad(gl.gl(), texture, x, y, w, h, tx, ty, tw, th);
     gl->glPopAttrib();
 
     gl->glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
@@ -229,7 +239,7 @@ void drawTexRectTwoPass(const OMyImage &image, int32_t x, int32_t y, int32_t w, 
     gl->glAlphaFunc(GL_EQUAL, 1.0f);
     gl->glEnable(GL_COLOR_LOGIC_OP);
     gl->glLogicOp(GL_EQUIV);
-    quad(gl.gl(), image.Texture, x, y, w, h, tx, ty, tw, th);
+    quad(gl.gl(), texture, x, y, w, h, tx, ty, tw, th);
     gl->glPopAttrib();
 }
 
@@ -313,4 +323,102 @@ void drawFrameBufRect(const RENDER_BUF &buf, int32_t x, int32_t y, int32_t w, in
         return;
     gl->glColor4f(1, 1, 1, 1);
     quad(gl.gl(), buf.texture, x, y, w, h, tx, ty, tw, th);
+}
+
+int32_t maxRectTextureSize()
+{
+    GLCurrent gl;
+    if (!gl)
+        return 0;
+    GLint size = 0;
+    gl->glGetIntegerv(GL_MAX_RECTANGLE_TEXTURE_SIZE, &size);
+    return size;
+}
+
+bool createAtlasPage(TEX_ATLAS_PAGE &page, int32_t w, int32_t h)
+{
+    freeAtlasPage(page);
+    GLCurrent gl;
+    if (!gl) {
+        warnNoContext("createAtlasPage");
+        return false;
+    }
+    const int32_t limit = maxRectTextureSize();
+    if (w <= 0 || h <= 0 || w > limit || h > limit)
+        return false;
+    // An error still pending belongs to earlier calls: logged, so that the one
+    // read below is this allocation's.
+    logGLError();
+    gl->glPushAttrib(GL_TEXTURE_BIT);
+    GLuint name = 0;
+    gl->glGenTextures(1, &name);
+    if (name != 0) {
+        gl->glBindTexture(GL_TEXTURE_RECTANGLE, name);
+        gl->glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl->glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl->glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    gl->glPopAttrib();
+    // A page too large for the memory at hand fails here, not at the first draw.
+    const GLenum err = gl->glGetError();
+    if (name == 0 || err != GL_NO_ERROR) {
+        if (name != 0)
+            gl->glDeleteTextures(1, &name);
+        logLine("createAtlasPage: no " + std::to_string(w) + " x " + std::to_string(h) + " texture (glError " +
+                std::to_string(err) + ")");
+        return false;
+    }
+    page = TEX_ATLAS_PAGE{name, w, h};
+    tracked().atlasPages.insert(&page);
+    return true;
+}
+
+void freeAtlasPage(TEX_ATLAS_PAGE &page)
+{
+    if (tracked().atlasPages.erase(&page) && page.texture) {
+        GLCurrent gl;
+        if (gl)
+            gl->glDeleteTextures(1, &page.texture);
+    }
+    page = TEX_ATLAS_PAGE{0, 0, 0};
+}
+
+void uploadAtlasPart(const TEX_ATLAS_PAGE &page, int32_t x, int32_t y, const OMyImage &image, int32_t sx,
+                     int32_t sy, int32_t w, int32_t h)
+{
+    if (page.texture == 0 || !image.pMem || image.iBPP != 4 || image.iBPL % 4 != 0 || w <= 0 || h <= 0 ||
+        sx < 0 || sy < 0 || int64_t(sx) + w > image.W || int64_t(sy) + h > image.H || x < 0 || y < 0 ||
+        int64_t(x) + w > page.W || int64_t(y) + h > page.H)
+        return;
+    GLCurrent gl;
+    if (!gl)
+        return;
+    gl->glPushAttrib(GL_TEXTURE_BIT);
+    gl->glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    gl->glBindTexture(GL_TEXTURE_RECTANGLE, page.texture);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, image.iBPL / 4);
+    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, sy);
+    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, sx);
+    gl->glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.pMem);
+    gl->glPopClientAttrib();
+    gl->glPopAttrib();
+}
+
+void drawTexQuads(uint32_t texture, const int32_t *xy, const int32_t *txy, int32_t quads)
+{
+    if (quads <= 0)
+        return;
+    GLCurrent gl;
+    if (!gl)
+        return;
+    gl->glColor4f(1, 1, 1, 1);
+    gl->glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+    gl->glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    gl->glEnableClientState(GL_VERTEX_ARRAY);
+    gl->glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl->glVertexPointer(2, GL_INT, 0, xy);
+    gl->glTexCoordPointer(2, GL_INT, 0, txy);
+    gl->glDrawArrays(GL_QUADS, 0, quads * 4);
+    gl->glPopClientAttrib();
 }

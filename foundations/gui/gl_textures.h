@@ -73,6 +73,37 @@ void freeFrameBuf(RENDER_BUF &buf);
 void drawFrameBufRect(const RENDER_BUF &buf, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
                       int32_t tw, int32_t th);
 
+// A page of a texture atlas: one rectangle texture (nearest filters) that
+// holds the parts of many images side by side, so that they can be drawn in
+// one call. All zero holds nothing. Like a RENDER_BUF, a record that holds a
+// page must be freed before it goes away; when the context goes, the page's
+// texture is deleted and the record set to all zero.
+struct TEX_ATLAS_PAGE {
+    uint32_t texture; // rectangle texture name; 0 = none
+    int32_t W;        // width in texels
+    int32_t H;        // height in texels
+};
+
+// The largest width and height of a rectangle texture in the main context
+// (0 without one).
+int32_t maxRectTextureSize();
+// Frees what the record holds, then makes a w x h page whose texels are not
+// set yet. False, with the record all zero, when OpenGL cannot make it (no
+// context, a size beyond the limit, out of memory).
+bool createAtlasPage(TEX_ATLAS_PAGE &page, int32_t w, int32_t h);
+void freeAtlasPage(TEX_ATLAS_PAGE &page);
+// Copies the w x h part at (sx, sy) of an RGBA image (4 bytes per pixel) into
+// the page at (x, y). Nothing for a part outside the image or the page.
+void uploadAtlasPart(const TEX_ATLAS_PAGE &page, int32_t x, int32_t y, const OMyImage &image, int32_t sx,
+                     int32_t sy, int32_t w, int32_t h);
+// Draws quads white from the texture: quad k has the corners xy[8k .. 8k+7]
+// and the texels txy[8k .. 8k+7], corner by corner in the order drawTexRect
+// gives them (top left, bottom left, bottom right, top right). One draw call.
+void drawTexQuads(uint32_t texture, const int32_t *xy, const int32_t *txy, int32_t quads);
+// drawTexRectTwoPass from a texture name.
+void drawTexNameRectTwoPass(uint32_t texture, int32_t x, int32_t y, int32_t w, int32_t h, int32_t tx, int32_t ty,
+                            int32_t tw, int32_t th);
+
 // Uploads w x h pixels of bpp bytes (3: RGB, 4: RGBA) with rows bpl bytes
 // apart to the texture bound at target: a new level 0 of the internal format,
 // or with sub the texels replaced in place from (0, 0). The unpack state is

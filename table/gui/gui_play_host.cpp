@@ -29,7 +29,7 @@ void OGuiPlayHost::drawJigTexture(int32_t jig, const OMyImage *image, int32_t dx
                                   int32_t sx, int32_t sy)
 {
     // The piece images are the piece table's own (arJigImages), never const.
-    if (image && image->Texture == 0 && image->pMem)
+    if (image && image->Texture == 0 && image->pMem && !jigAtlasHolds(jig, image))
         createJigTexture(const_cast<OMyImage &>(*image));
     OGLPlayHost::drawJigTexture(jig, image, dx, dy, w, h, sx, sy);
 }
@@ -60,7 +60,22 @@ void createJigTexture(OMyImage &image)
     gl->glPopAttrib();
 }
 
+void uploadJigImages()
+{
+    buildJigAtlas();
+    for (size_t i = 0; i < arJigImages.size(); i++) {
+        OMyImage *image = arJigImages[i].get();
+        if (!image)
+            continue;
+        if (jigAtlasHolds(int32_t(i), image))
+            deleteTexture(*image);
+        else
+            createJigTexture(*image);
+    }
+}
+
 void installJigTextureUploader()
 {
-    setPieceImageUploader([](int32_t, OMyImage &image) { createJigTexture(image); });
+    setPieceImageUploader(nullptr);
+    setPieceImagesUploader([](int32_t) { uploadJigImages(); });
 }

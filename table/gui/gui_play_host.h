@@ -26,5 +26,9 @@ OGuiPlayHost &guiPlayHost();
 // for pixel, so the texture samples its nearest texel: the same picture as a
 // linear filter gives there, for less work per pixel.
 void createJigTexture(OMyImage &image);
-// Makes the piece images' textures as the builder cuts them.
+// Gives the piece images (arJigImages) their textures: the atlas, and a
+// texture of its own for each image the atlas does not hold.
+void uploadJigImages();
+// Makes the piece images' textures as the builder cuts them (uploadJigImages
+// once the images are cut).
 void installJigTextureUploader();

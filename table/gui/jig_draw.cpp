@@ -1,19 +1,340 @@
 #include "table/gui/jig_draw.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/gui/gl_textures.h"
 
+namespace {
+
+// A rectangle of a piece image and its place in the atlas.
+struct TAtlasPart {
+    int32_t sx, sy, w, h; // in the image
+    int32_t page, ax, ay; // in the atlas
+};
+
+// The parts of one piece's image: the whole image, or for the frame piece
+// its four bands (its interior is transparent and never drawn).
+struct TAtlasEntry {
+    std::weak_ptr<OMyImage> owner;
+    int32_t first = 0, count = 0;
+};
+
+struct TAtlas {
+    std::vector<TEX_ATLAS_PAGE> pages; // never resized while they hold textures
+    std::vector<TAtlasEntry> entries;  // by piece index
+    std::vector<TAtlasPart> parts;
+    std::vector<uint8_t> made;         // by page: made (a page made and now at 0 went with its context)
+    int32_t pageLimit = 0;
+};
+
+TAtlas &atlas()
+{
+    static TAtlas a;
+    return a;
+}
+
+// The quads gathered for one page.
+struct TJigBatch {
+    bool on = false;
+    uint32_t texture = 0;
+    std::vector<int32_t> xy, txy;
+};
+
+TJigBatch &batch()
+{
+    static TJigBatch b;
+    return b;
+}
+
+void flushBatch()
+{
+    TJigBatch &b = batch();
+    if (!b.xy.empty())
+        drawTexQuads(b.texture, b.xy.data(), b.txy.data(), int32_t(b.xy.size() / 8));
+    b.xy.clear();
+    b.txy.clear();
+}
+
+// The corners in drawTexRect's order: top left, bottom left, bottom right,
+// top right.
+void pushQuad(std::vector<int32_t> &v, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const int32_t q[8] = {x, y, x, y + h, x + w, y + h, x + w, y};
+    v.insert(v.end(), q, q + 8);
+}
+
+void drawQuad(uint32_t texture, bool selected, int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t tx, int32_t ty)
+{
+    TJigBatch &b = batch();
+    if (selected) {
+        flushBatch();
+        drawTexNameRectTwoPass(texture, dx, dy, w, h, tx, ty, w, h);
+        return;
+    }
+    if (!b.on) {
+        const int32_t xy[8] = {dx, dy, dx, dy + h, dx + w, dy + h, dx + w, dy};
+        const int32_t txy[8] = {tx, ty, tx, ty + h, tx + w, ty + h, tx + w, ty};
+        drawTexQuads(texture, xy, txy, 1);
+        return;
+    }
+    if (b.texture != texture)
+        flushBatch();
+    b.texture = texture;
+    pushQuad(b.xy, dx, dy, w, h);
+    pushQuad(b.txy, tx, ty, w, h);
+}
+
+bool isFrameImage(int32_t i, int32_t n, const OMyImage &img)
+{
+    return rCurJigOpt.BorderStyle == 1 && i == n - 1 && img.W == rCurJigOpt.ImageW && img.H == rCurJigOpt.ImageH &&
+           img.W > 40 && img.H > 40;
+}
+
+// A rectangle to be placed: part k of the parts list.
+struct TPackItem {
+    int32_t part, w, h;
+};
+
+// Shelves in rows of at most pageW, the tallest items first. The height used,
+// or -1 when it exceeds maxH.
+int32_t packShelves(std::vector<TPackItem> &items, std::vector<TAtlasPart> &parts, int32_t page, int32_t pageW,
+                    int32_t maxH)
+{
+    std::stable_sort(items.begin(), items.end(), [](const TPackItem &a, const TPackItem &b) { return a.h > b.h; });
+    int32_t x = 0, y = 0, shelfH = 0;
+    for (const TPackItem &it : items) {
+        if (x + it.w > pageW) {
+            y += shelfH;
+            x = 0;
+            shelfH = 0;
+        }
+        if (y + it.h > maxH)
+            return -1;
+        TAtlasPart &p = parts[size_t(it.part)];
+        p.page = page;
+        p.ax = x;
+        p.ay = y;
+        x += it.w;
+        shelfH = std::max(shelfH, it.h);
+    }
+    return y + shelfH;
+}
+
+const TAtlasEntry *entryFor(int32_t jig, const OMyImage *image)
+{
+    TAtlas &a = atlas();
+    if (!image || jig < 0 || size_t(jig) >= a.entries.size() || size_t(jig) >= arJigImages.size())
+        return nullptr;
+    const TAtlasEntry &e = a.entries[size_t(jig)];
+    const OMyImagePtr &cur = arJigImages[size_t(jig)];
+    // The same image object as when the atlas was built (owner equality holds
+    // even where a new image took a freed one's address).
+    if (e.count == 0 || cur.get() != image || e.owner.owner_before(cur) || cur.owner_before(e.owner))
+        return nullptr;
+    return &e;
+}
+
+} // namespace
+
+int32_t jigAtlasPageCount()
+{
+    return int32_t(atlas().pages.size());
+}
+
+void setJigAtlasPageLimit(int32_t side)
+{
+    atlas().pageLimit = std::max(0, side);
+}
+
+void freeJigAtlas()
+{
+    TAtlas &a = atlas();
+    for (TEX_ATLAS_PAGE &p : a.pages)
+        freeAtlasPage(p);
+    a.pages.clear();
+    a.entries.clear();
+    a.parts.clear();
+    a.made.clear();
+}
+
+bool buildJigAtlas()
+{
+    freeJigAtlas();
+    TAtlas &a = atlas();
+    int32_t limit = maxRectTextureSize();
+    if (limit <= 0)
+        return false;
+    if (a.pageLimit > 0)
+        limit = std::min(limit, a.pageLimit);
+    const int32_t n = int32_t(arJigImages.size());
+    a.entries.assign(size_t(n), TAtlasEntry{});
+
+    // The parts of every image, in piece order; the widest sets the page's
+    // least width.
+    bool all = true;
+    int64_t area = 0;
+    int32_t widest = 1;
+    for (int32_t i = 0; i < n; i++) {
+        const OMyImagePtr &img = arJigImages[size_t(i)];
+        if (!img || !img->pMem || img->iBPP != 4 || img->W <= 0 || img->H <= 0) {
+            all = all && (!img || img->W <= 0 || img->H <= 0);
+            continue;
+        }
+        TAtlasEntry &e = a.entries[size_t(i)];
+        e.first = int32_t(a.parts.size());
+        if (isFrameImage(i, n, *img)) {
+            const int32_t w = img->W, h = img->H;
+            for (const TAtlasPart &p : {TAtlasPart{0, 0, w, 20, 0, 0, 0}, TAtlasPart{0, h - 20, w, 20, 0, 0, 0},
+                                        TAtlasPart{0, 20, 20, h - 40, 0, 0, 0}, TAtlasPart{w - 20, 20, 20, h - 40, 0, 0, 0}})
+                a.parts.push_back(p);
+        } else {
+            a.parts.push_back(TAtlasPart{0, 0, img->W, img->H, 0, 0, 0});
+        }
+        e.count = int32_t(a.parts.size()) - e.first;
+        bool fits = true;
+        for (int32_t k = e.first; k < e.first + e.count; k++)
+            fits = fits && a.parts[size_t(k)].w <= limit && a.parts[size_t(k)].h <= limit;
+        if (!fits) {
+            a.parts.resize(size_t(e.first));
+            e = TAtlasEntry{};
+            all = false;
+            continue;
+        }
+        e.owner = img;
+        for (int32_t k = e.first; k < e.first + e.count; k++) {
+            area += int64_t(a.parts[size_t(k)].w) * a.parts[size_t(k)].h;
+            widest = std::max(widest, a.parts[size_t(k)].w);
+        }
+    }
+    if (a.parts.empty())
+        return all;
+
+    // Pages about square, as wide as the widest part at least. The parts are
+    // taken in piece order, page after page, so that pieces drawn one after
+    // another mostly share a page.
+    const int32_t side = int32_t(std::ceil(std::sqrt(double(area) * 1.08)));
+    const int32_t pageW = std::clamp((side + 63) / 64 * 64, widest, limit);
+    std::vector<int32_t> pageH;
+    size_t start = 0;
+    const size_t total = a.parts.size();
+    while (start < total) {
+        // As many parts as the page's area could hold, then fewer until they fit.
+        size_t end = start;
+        int64_t used = 0;
+        const int64_t budget = int64_t(pageW) * limit;
+        while (end < total && used + int64_t(a.parts[end].w) * a.parts[end].h <= budget) {
+            used += int64_t(a.parts[end].w) * a.parts[end].h;
+            end++;
+        }
+        end = std::max(end, start + 1);
+        int32_t h = -1;
+        for (;;) {
+            std::vector<TPackItem> items;
+            for (size_t k = start; k < end; k++)
+                items.push_back(TPackItem{int32_t(k), a.parts[k].w, a.parts[k].h});
+            h = packShelves(items, a.parts, int32_t(pageH.size()), pageW, limit);
+            if (h >= 0 || end == start + 1)
+                break;
+            end = start + std::max<size_t>(1, (end - start) * 7 / 8);
+        }
+        pageH.push_back(std::max(h, 1));
+        start = end;
+    }
+
+    a.pages.assign(pageH.size(), TEX_ATLAS_PAGE{0, 0, 0});
+    a.made.assign(pageH.size(), 0);
+    for (size_t p = 0; p < pageH.size(); p++)
+        a.made[p] = createAtlasPage(a.pages[p], pageW, pageH[p]);
+    for (int32_t i = 0; i < n; i++) {
+        TAtlasEntry &e = a.entries[size_t(i)];
+        if (e.count == 0)
+            continue;
+        bool ok = true;
+        for (int32_t k = e.first; k < e.first + e.count; k++)
+            ok = ok && a.made[size_t(a.parts[size_t(k)].page)];
+        if (!ok) {
+            e = TAtlasEntry{};
+            all = false;
+            continue;
+        }
+        const OMyImage &img = *arJigImages[size_t(i)];
+        for (int32_t k = e.first; k < e.first + e.count; k++) {
+            const TAtlasPart &p = a.parts[size_t(k)];
+            uploadAtlasPart(a.pages[size_t(p.page)], p.ax, p.ay, img, p.sx, p.sy, p.w, p.h);
+        }
+    }
+    return all;
+}
+
+bool jigAtlasHolds(int32_t i, const OMyImage *image)
+{
+    TAtlas &a = atlas();
+    const TAtlasEntry *e = entryFor(i, image);
+    if (!e)
+        return false;
+    bool lost = false;
+    for (size_t p = 0; p < a.pages.size(); p++)
+        lost = lost || (a.made[p] && a.pages[p].texture == 0);
+    if (lost) {
+        // The context went and took the pages: the images still have their
+        // pixels, so the atlas is made again in the new one.
+        flushBatch();
+        buildJigAtlas();
+        e = entryFor(i, image);
+    }
+    return e != nullptr;
+}
+
+void beginJigBatch()
+{
+    flushBatch();
+    batch().on = true;
+}
+
+void endJigBatch()
+{
+    flushBatch();
+    batch().on = false;
+}
+
 void drawJigTextureGL(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy, int32_t w, int32_t h, int32_t sx,
-                      int32_t sy) {
-    if (!image || !image->Texture || w <= 0 || h <= 0) return;
+                      int32_t sy)
+{
+    if (!image || w <= 0 || h <= 0)
+        return;
     const bool selected = jig >= 0 && size_t(jig) < arJigs.size() && arJigs[size_t(jig)].selected;
-    if (selected)
-        drawTexRectTwoPass(*image, dx, dy, w, h, sx, sy, w, h);
-    else
-        drawTexRect(*image, dx, dy, w, h, sx, sy, w, h);
+    if (!jigAtlasHolds(jig, image)) {
+        if (!image->Texture)
+            return;
+        flushBatch();
+        if (selected)
+            drawTexRectTwoPass(*image, dx, dy, w, h, sx, sy, w, h);
+        else
+            drawTexRect(*image, dx, dy, w, h, sx, sy, w, h);
+        return;
+    }
+    const TAtlas &a = atlas();
+    const TAtlasEntry &e = a.entries[size_t(jig)];
+    // Each part of the image that the rectangle covers, from its place in the
+    // atlas; what lies outside every part is transparent and draws nothing.
+    for (int32_t k = e.first; k < e.first + e.count; k++) {
+        const TAtlasPart &p = a.parts[size_t(k)];
+        const int32_t x0 = std::max(sx, p.sx), y0 = std::max(sy, p.sy);
+        const int32_t x1 = std::min(sx + w, p.sx + p.w), y1 = std::min(sy + h, p.sy + p.h);
+        if (x1 <= x0 || y1 <= y0)
+            continue;
+        drawQuad(a.pages[size_t(p.page)].texture, selected, dx + x0 - sx, dy + y0 - sy, x1 - x0, y1 - y0,
+                 p.ax + x0 - p.sx, p.ay + y0 - p.sy);
+    }
 }
 
 void OGLPlayHost::drawJigTexture(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy, int32_t w, int32_t h,
-                                 int32_t sx, int32_t sy) {
+                                 int32_t sx, int32_t sy)
+{
     drawJigTextureGL(jig, image, dx, dy, w, h, sx, sy);
 }

@@ -8,6 +8,7 @@
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/gl_context.h"
+#include "table/gui/jig_draw.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/windows.h"
@@ -68,6 +69,8 @@ void drawWinJigs(const OMyWin &w, bool bLeaveCarried)
     // large table lies outside the view.
     const TMyRect &c = w.mrClient;
     const int32_t ox = c.L - w.iScrollL, oy = c.T - w.iScrollT;
+    // The pieces' quads go out together, one draw call per atlas page run.
+    beginJigBatch();
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = order[k].index;
         if (i < 0 || i >= count)
@@ -82,6 +85,7 @@ void drawWinJigs(const OMyWin &w, bool bLeaveCarried)
             continue;
         drawJig(&w, i);
     }
+    endJigBatch();
 }
 
 // The carried layer: the active piece's group and the selected pieces, in
@@ -96,6 +100,7 @@ void drawCarried()
     if (!w)
         return;
     const int32_t n = std::min<int32_t>(count, static_cast<int32_t>(arJigOrder.size()));
+    beginJigBatch();
     for (int32_t k = 0; k < n; ++k) {
         const int32_t i = arJigOrder[static_cast<size_t>(k)].index;
         if (i < 0 || i >= count)
@@ -104,6 +109,7 @@ void drawCarried()
         if (j.group == group || j.selected)
             drawJig(w, i);
     }
+    endJigBatch();
 }
 
 void drawWindows(int32_t mode)

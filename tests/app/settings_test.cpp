@@ -92,6 +92,8 @@ void expectDefaults()
     EXPECT_EQ(rBkgColors.Win[5], 0x989898u);
     EXPECT_EQ(pLang->sCurLang, "english");
     EXPECT_EQ(sDnSrc, arDnSources[1]);
+    // The source was reset to the default once: the next start keeps what the player chooses.
+    EXPECT_EQ(bFirstSetDefaultDnSrc, 0);
     EXPECT_EQ(pLastFiles->filesCount(), 0);
 }
 

@@ -7,7 +7,7 @@
 //   opt-single-win.png  64 x 48   one table side only
 //   opt-stuck.png       64 x 48   the join tolerance: two pieces meeting
 //   opt-star.png        64 x 48   the sparkle on a join
-//   opt_emboss.png      80 x 96   the emboss preview's sample piece, opaque
+//   opt_emboss.png     100 x 120  the emboss preview's sample piece, opaque
 //                                 inside its outline, transparent around it
 //
 //   options-art <resource folder>
@@ -218,10 +218,12 @@ void drawStar(QPainter &p)
 // colourful, softly varying picture so that every bevel shows.
 QImage drawEmbossSample()
 {
-    QImage img(80, 96, QImage::Format_ARGB32);
+    QImage img(100, 120, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
+    // 1.25 times a 80 x 96 drawing: the piece fills most of the preview.
+    p.scale(1.25, 1.25);
     const QPainterPath shape = jigPiece(QRectF(16, 24, 48, 48), {1, -1, 1, 1});
     p.setClipPath(shape);
     QLinearGradient sky(0, 0, 0, 96);
@@ -229,7 +231,7 @@ QImage drawEmbossSample()
     sky.setColorAt(0.55, QColor(200, 226, 250));
     sky.setColorAt(0.56, QColor(96, 170, 80));
     sky.setColorAt(1, QColor(50, 120, 54));
-    p.fillRect(img.rect(), sky);
+    p.fillRect(QRectF(0, 0, 80, 96), sky);
     p.setPen(Qt::NoPen);
     QRadialGradient sun(QPointF(54, 30), 14);
     sun.setColorAt(0, QColor(255, 240, 160));

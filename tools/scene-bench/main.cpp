@@ -3,8 +3,10 @@
 // does and times the main view: a full render (the whole scene rendered into
 // the moving-scene buffer and shown) and an unchanged frame (the buffer shown
 // as it is), each the median of many frames with the GPU finished before the
-// clock stops; then how many frames the idle frame loop draws and the CPU it
-// takes while nothing asks for a redraw.
+// clock stops; then a full render of a game of the most pieces (3999, a
+// 1860 x 860 picture) with every piece laid inside the view, as a table
+// looks where a new game spreads its pieces; then how many frames the idle
+// frame loop draws and the CPU it takes while nothing asks for a redraw.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include "foundations/image.h"
 #include "foundations/utils.h"
 #include "table/gui/gui_play_host.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/win_draw.h"
@@ -45,10 +48,15 @@ const char *const kUsage =
     "  --frames  frames timed for each median (default 60, at least 30)\n"
     "  --rotate  1: pieces in random quarter turns (default 0)\n"
     "  --spread  1: pieces spread out on a grid instead of at random (default 0)\n"
+    "  --atlas   0: every piece image a texture of its own, each piece a draw call (default 1)\n"
     "  --width, --height  the picture's size (default 4000 x 3000)\n"
-    "  --shot    also write the view's last full frame to this PNG file\n";
+    "  --shot    also write the view's last full frame to this PNG file\n"
+    "  --shot-all  the same for the full frame with every piece in view\n";
 
 constexpr int32_t kViewW = 1280, kViewH = 1000;
+int32_t gAtlas = 1;
+// 93 x 43 tiles of the least tile size: the most pieces a game has.
+constexpr int32_t kAllPicW = 1860, kAllPicH = 860;
 
 // Smooth colour fields with rings and stripes, so that neighbouring pieces differ.
 OMyImagePtr makePicture(int32_t w, int32_t h)
@@ -121,21 +129,91 @@ bool parseInt(const char *text, long lo, long hi, int32_t &out)
     return true;
 }
 
+// Cuts the picture into the puzzle of the most pieces (style 4, emboss 1)
+// and lays it out as a new game does, with the textures made and timed.
+bool setUpGame(BenchView &view, OFileNames &names, int32_t picW, int32_t picH, int32_t rotate, int32_t spread)
+{
+    names.bOpen = false;
+    freeJigs();
+    miPicture = makePicture(picW, picH);
+    TNewCutChoice choice;
+    choice.level = 0;
+    choice.shapeStyle = 4;
+    choice.rotate = uint8_t(rotate);
+    choice.emboss = 1;
+    choice.seed = 7;
+    double t0 = nowTime();
+    const TCutResult cut = runNewCut(choice);
+    if (cut != TCutResult::Done) {
+        std::fprintf(stderr, "tolva-scene-bench: %s\n", cutResultText(cut).c_str());
+        return false;
+    }
+    std::printf("cut: %d pieces of a %d x %d picture in %.0f ms\n", rCurJigOpt.TotalTileNum, picW, picH,
+                (nowTime() - t0) * 1000);
+
+    rCurJigOpt.SpreadOut = uint8_t(spread);
+    setTableSize(picW, picH);
+    setupThumbWin(picW, picH);
+    layoutNewJigs();
+    clearPlayState();
+    names.bOpen = true;
+
+    view.makeCurrentContext();
+    t0 = nowTime();
+    if (gAtlas) {
+        uploadJigImages();
+    } else {
+        freeJigAtlas();
+        for (const OMyImagePtr &img : arJigImages)
+            if (img)
+                createJigTexture(*img);
+    }
+    createTextureRect(*miPicture, false);
+    finish();
+    std::printf("textures: %zu piece images uploaded in %.0f ms (%d atlas pages)\n", arJigImages.size(),
+                (nowTime() - t0) * 1000, jigAtlasPageCount());
+    return true;
+}
+
+int32_t piecesInView()
+{
+    int32_t shown = 0;
+    const OMyWin &side = *getWinByIndex(MW_SIDE0);
+    for (int32_t i = 0; i < jigCount(); i++) {
+        const TJig &j = arJigs[size_t(i)];
+        const int32_t x = side.mrClient.L - side.iScrollL + j.x, y = side.mrClient.T - side.iScrollT + j.y;
+        if (j.win == MW_SIDE0 && x <= side.mrClient.R && y <= side.mrClient.B && x + j.shownW > side.mrClient.L &&
+            y + j.shownH > side.mrClient.T)
+            shown++;
+    }
+    return shown;
+}
+
+void saveShot(BenchView &view, const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    timeFrame(view, kRedrawScene);
+    if (!view.grabFramebuffer().save(path))
+        std::fprintf(stderr, "tolva-scene-bench: cannot write %s\n", qPrintable(path));
+}
+
 } // namespace
 
 static int toolMain(int argc, char **argv)
 {
     int32_t frames = 60, rotate = 0, spread = 0, picW = 4000, picH = 3000;
-    QString shot;
+    QString shot, shotAll;
     for (int a = 1; a < argc; a++) {
         const std::string arg = argv[a];
-        if (arg == "--shot" && a + 1 < argc) {
-            shot = QString::fromLocal8Bit(argv[++a]);
+        if ((arg == "--shot" || arg == "--shot-all") && a + 1 < argc) {
+            (arg == "--shot" ? shot : shotAll) = QString::fromLocal8Bit(argv[++a]);
             continue;
         }
         int32_t *value = arg == "--frames" ? &frames
                          : arg == "--rotate" ? &rotate
                          : arg == "--spread" ? &spread
+                         : arg == "--atlas"  ? &gAtlas
                          : arg == "--width"  ? &picW
                          : arg == "--height" ? &picH
                                              : nullptr;
@@ -187,66 +265,52 @@ static int toolMain(int argc, char **argv)
     createPlayWins();
     switchSide(0);
 
-    miPicture = makePicture(picW, picH);
-    setPieceImageUploader(nullptr); // the textures are made and timed below
-    TNewCutChoice choice;
-    choice.level = 0;
-    choice.shapeStyle = 4;
-    choice.rotate = uint8_t(rotate);
-    choice.emboss = 1;
-    choice.seed = 7;
-    double t0 = nowTime();
-    const TCutResult cut = runNewCut(choice);
-    if (cut != TCutResult::Done) {
-        std::fprintf(stderr, "tolva-scene-bench: %s\n", cutResultText(cut).c_str());
+    setPieceImageUploader(nullptr); // the textures are made and timed here
+    setPieceImagesUploader(nullptr);
+    if (!setUpGame(view, names, picW, picH, rotate, spread))
         return 1;
-    }
-    std::printf("cut: %d pieces of a %d x %d picture in %.0f ms\n", rCurJigOpt.TotalTileNum, picW, picH,
-                (nowTime() - t0) * 1000);
-
-    rCurJigOpt.SpreadOut = uint8_t(spread);
-    setTableSize(picW, picH);
-    setupThumbWin(picW, picH);
-    layoutNewJigs();
-    clearPlayState();
-    names.bOpen = true;
-
     view.makeCurrentContext();
-    t0 = nowTime();
-    for (const OMyImagePtr &img : arJigImages)
-        if (img)
-            createJigTexture(*img);
-    createTextureRect(*miPicture, false);
     createSceneBuffers();
-    finish();
-    std::printf("textures: %zu piece images uploaded in %.0f ms\n", arJigImages.size(), (nowTime() - t0) * 1000);
 
     bAppStarted = 1;
     for (int i = 0; i < 5; i++)
         timeFrame(view, kRedrawScene);
-    int32_t shown = 0;
-    const OMyWin &side = *getWinByIndex(MW_SIDE0);
-    for (int32_t i = 0; i < jigCount(); i++) {
-        const TJig &j = arJigs[size_t(i)];
-        const int32_t x = side.mrClient.L - side.iScrollL + j.x, y = side.mrClient.T - side.iScrollT + j.y;
-        if (x <= side.mrClient.R && y <= side.mrClient.B && x + j.shownW > side.mrClient.L &&
-            y + j.shownH > side.mrClient.T)
-            shown++;
-    }
-    std::printf("view: %d x %d, table %d x %d, %d pieces in view\n", iViewW, iViewH, iTableW, iTableH, shown);
+    std::printf("view: %d x %d, table %d x %d, %d pieces in view\n", iViewW, iViewH, iTableW, iTableH,
+                piecesInView());
 
     std::vector<double> full, unchanged;
     for (int i = 0; i < frames; i++)
         full.push_back(timeFrame(view, kRedrawScene));
     for (int i = 0; i < frames; i++)
         unchanged.push_back(timeFrame(view, kRedrawShow));
-    if (!shot.isEmpty()) {
-        timeFrame(view, kRedrawScene);
-        if (!view.grabFramebuffer().save(shot))
-            std::fprintf(stderr, "tolva-scene-bench: cannot write %s\n", qPrintable(shot));
-    }
+    saveShot(view, shot);
     std::printf("full render: %.2f ms\n", median(full));
     std::printf("unchanged frame: %.2f ms\n", median(unchanged));
+
+    // Every piece of the largest game inside the view, at places of its own.
+    if (!setUpGame(view, names, kAllPicW, kAllPicH, rotate, spread))
+        return 1;
+    {
+        const OMyWin &side = *getWinByIndex(MW_SIDE0);
+        const int32_t cw = side.mrClient.W, ch = side.mrClient.H;
+        uint32_t r = 12345;
+        auto next = [&r](int32_t n) {
+            r = r * 1103515245u + 12345u;
+            return n > 0 ? int32_t((r >> 8) % uint32_t(n)) : 0;
+        };
+        for (int32_t i = 0; i < jigCount(); i++) {
+            TJig &j = arJigs[size_t(i)];
+            j.x = side.iScrollL + next(cw - j.shownW);
+            j.y = side.iScrollT + next(ch - j.shownH);
+        }
+    }
+    for (int i = 0; i < 5; i++)
+        timeFrame(view, kRedrawScene);
+    std::vector<double> all;
+    for (int i = 0; i < frames; i++)
+        all.push_back(timeFrame(view, kRedrawScene));
+    saveShot(view, shotAll);
+    std::printf("full render, all in view: %.2f ms (%d pieces in view)\n", median(all), piecesInView());
 
     // The frame loop with nothing asked for.
     const uint64_t before = view.framesDrawn();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -128,6 +129,10 @@ TEST(CreditsBox, OkOrReturnClosesWithBlueHeadingAndBlackLine)
     EXPECT_EQ(credits.o_Thanks->palette().color(QPalette::WindowText), QColor(0, 128, 255));
     EXPECT_EQ(credits.o_Names->palette().color(QPalette::WindowText), QColor(0, 0, 0));
     EXPECT_EQ(credits.o_Names->text(), QString::fromUtf8(kCreditsLine));
+    // The line is not cut: one line, as wide as its label at most.
+    const QFontMetrics fm(credits.o_Names->font());
+    EXPECT_LE(fm.horizontalAdvance(credits.o_Names->text()), credits.o_Names->width());
+    EXPECT_LE(fm.height(), credits.o_Names->height());
     EXPECT_EQ(credits.o_ButOk->geometry(), QRect(113, 124, 110, 32));
     // Without a loaded language the captions are their keys.
     EXPECT_EQ(credits.o_Window->windowTitle(), QStringLiteral("Credits_FormCaption"));

@@ -27,6 +27,7 @@
 #include "foundations/utils.h"
 #include "modal_helper.h"
 #include "table/autosave_state.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/piece_ops.h"
@@ -185,7 +186,9 @@ TEST_F(StartedGame, ReachesTheMainFormAfterTwoSecondsAndShutsDownWithoutLeavingG
     ASSERT_TRUE(openSmallGame());
     EXPECT_GT(rCurJigOpt.TotalTileNum, 0);
     const GLCounts started = countGL(view);
-    EXPECT_GT(started.textures, before.textures + rCurJigOpt.TotalTileNum);
+    // The picture's texture and the piece atlas's pages.
+    EXPECT_GE(started.textures, before.textures + 1 + jigAtlasPageCount());
+    EXPECT_GE(jigAtlasPageCount(), 1);
     EXPECT_EQ(started.framebuffers, before.framebuffers + 2); // the two scene buffers
     EXPECT_NE(rSceneFB.fbo, 0u);
     EXPECT_NE(rMoveFB.fbo, 0u);

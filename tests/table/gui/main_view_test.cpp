@@ -22,6 +22,7 @@
 #include "foundations/gui/gl_context.h"
 #include "foundations/gui/gl_error.h"
 #include "foundations/utils.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
 #include "table/gui/win_draw.h"
@@ -378,7 +379,7 @@ TEST_F(MainView, ANewContextAfterAReparentDrawsTheGameAgain)
     EXPECT_EQ(bRedrawLevel, kRedrawScene) << "a new context asks for a full render";
     expectPiecesShown(frame(kRedrawScene), "in the new context");
     EXPECT_NE(rMoveFB.fbo, 0u);
-    EXPECT_NE(arJigImages[0]->Texture, 0u);
+    EXPECT_TRUE(jigAtlasHolds(0, arJigImages[0].get())) << "the piece atlas is made again";
 
     view->setParent(nullptr);
 }

@@ -72,6 +72,7 @@ protected:
         view.reset();
         setPlayHost(nullptr);
         setPieceImageUploader(nullptr);
+        setPieceImagesUploader(nullptr);
         setWinPainter(nullptr);
         rWinHooks = TWinSetHooks{};
         rMouseHandlers = defaultMouseHandlers();

@@ -1,0 +1,331 @@
+#include "library/gui/dn_proc.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+#include <fstream>
+#include <iterator>
+
+#include "app/settings.h"
+#include "foundations/file_names.h"
+#include "foundations/interaction.h"
+#include "foundations/lang.h"
+#include "foundations/utils.h"
+
+ODnProc *pDnProc = nullptr;
+
+ODnProc::ODnProc(ODnView *view, QObject *parent)
+    : QObject(parent), urlSession(new QNetworkAccessManager(this)), arSources(arDnSources), p_View(view)
+{
+}
+
+ODnProc::~ODnProc()
+{
+    detachReply();
+}
+
+void ODnProc::reset()
+{
+    bStopDn = false;
+    arDnList.clear();
+    iMode = -1;
+}
+
+void ODnProc::stop(bool /*bCancel*/)
+{
+    // The reply is dropped in both cases: nothing is on its way when a
+    // response stops the download, and a cancelled one must not come back.
+    detachReply();
+    isDownloading = false;
+}
+
+void ODnProc::stopDownloading(bool bCancel)
+{
+    stop(bCancel);
+    p_View->updateConnectComps(false);
+}
+
+void ODnProc::detachReply()
+{
+    if (QNetworkReply *r = p_Reply) {
+        p_Reply = nullptr;
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+    p_Body.reset();
+    p_ReplyInd = -1;
+    sDestFile.clear();
+}
+
+void ODnProc::startDownload(int32_t mode, const std::vector<OThumbEntryPtr> &list, const OThumbEntryPtr &selection)
+{
+    if (isDownloading)
+        return;
+    reset();
+    std::vector<bool> newFlags;
+    int selIndex = -1;
+    for (size_t i = 0; i < list.size(); ++i) {
+        newFlags.push_back(static_cast<const ODnListThumb &>(*list[i]).bNewJig);
+        if (list[i] == selection)
+            selIndex = static_cast<int>(i);
+    }
+    std::vector<size_t> queue;
+    switch (buildDnQueue(mode, newFlags, selIndex, queue)) {
+    case TDnQueueCheck::ListEmpty:
+        showMessage(getLangTextML("MS_ListEmpty"));
+        return;
+    case TDnQueueCheck::NoNewJigs:
+        showMessage(getLangTextML("MS_NoNewJigs"));
+        return;
+    case TDnQueueCheck::SelJigsaw:
+        showMessage(getLangTextML("MS_SelJigsaw"));
+        return;
+    case TDnQueueCheck::Ok:
+        break;
+    }
+    if (mode == DN_MODE_SELECTED) {
+        const auto &sel = static_cast<const ODnListThumb &>(*list[queue.front()]);
+        if (fileExists(sel.sJigAbsPath) &&
+            askOkCancel(langFormat(getLangTextML("Q_OverwriteFile"), {sel.sDisplayName})) != 1)
+            return;
+    }
+    for (size_t i : queue)
+        arDnList.push_back(std::static_pointer_cast<ODnListThumb>(list[i]));
+    iMode = mode;
+    isDownloading = true;
+    p_View->updateConnectComps(true);
+    if (bDnInfoFetched)
+        askJigsaw(0);
+    else
+        askDnInfo();
+}
+
+void ODnProc::askDnInfo()
+{
+    p_View->progressReset();
+    startRequest(kDnInfoFileName, -1);
+}
+
+void ODnProc::askJigsaw(size_t index)
+{
+    if (index >= arDnList.size()) {
+        stopDownloading(false);
+        return;
+    }
+    const ODnListThumbPtr entry = arDnList[index];
+    p_View->selectThumb(entry);
+    p_View->progressReset();
+    startRequest(entry->sDisplayName + "." + sDnArchiveExt, static_cast<int64_t>(index));
+}
+
+bool ODnProc::startRequest(const std::string &fileName, int64_t listInd)
+{
+    detachReply();
+    const std::string text = dnUrlText(getHttpPrefix(), sDnSrc, fileName);
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!isDnSrcValid(sDnSrc) || !url.isValid() || url.host().isEmpty()) {
+        showMessage(langFormat(getLangTextML("MS_InvalidUrl"), {text}));
+        stopDownloading(false);
+        return false;
+    }
+    p_ReplyInd = listInd;
+    p_Received = 0;
+    p_Max = listInd < 0 ? iMaxInfoBytes : iMaxArchiveBytes;
+    p_Body = std::make_unique<QTemporaryFile>(QString::fromStdString(pFileNames->sJigsPath + "/.download-XXXXXX"));
+    if (!p_Body->open()) {
+        // Reported from the event loop, as a reply would be.
+        const std::string why = "Cannot write into " + pFileNames->sJigsPath;
+        p_Body.reset();
+        p_ReplyInd = -1;
+        QTimer::singleShot(0, this, [this, listInd, why] {
+            if (isDownloading && !p_Reply)
+                dispatch(listInd, {}, -1, why);
+        });
+        return true;
+    }
+    sDestFile = p_Body->fileName().toStdString();
+
+    QNetworkRequest req(url);
+    req.setTransferTimeout(iTransferTimeoutMs);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = urlSession->get(req);
+    p_Reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply == p_Reply && len.isValid() && len.toULongLong() > p_Max)
+            failRequest(langFormat("The file is larger than %@ bytes.", {std::to_string(p_Max)}));
+    });
+    connect(reply, &QNetworkReply::readyRead, this, &ODnProc::onReadyRead);
+    connect(reply, &QNetworkReply::finished, this, &ODnProc::onFinished);
+    return true;
+}
+
+void ODnProc::onReadyRead()
+{
+    if (!p_Reply || !p_Body)
+        return;
+    if (!p_Reply->isOpen())
+        return;
+    const QByteArray data = p_Reply->readAll();
+    if (p_Received + static_cast<uint64_t>(data.size()) > p_Max) {
+        failRequest(langFormat("The file is larger than %@ bytes.", {std::to_string(p_Max)}));
+        return;
+    }
+    if (p_Body->write(data) != data.size()) {
+        failRequest("Cannot write into " + pFileNames->sJigsPath);
+        return;
+    }
+    p_Received += static_cast<uint64_t>(data.size());
+    // The bar follows the body as it arrives (the client's own progress
+    // signal is held back between bursts of data).
+    if (!data.isEmpty()) {
+        const QVariant len = p_Reply->header(QNetworkRequest::ContentLengthHeader);
+        const double total = len.isValid() ? len.toDouble() : 0.0;
+        p_View->progressSet(total > 0 ? 100.0 * static_cast<double>(p_Received) / total : -1.0);
+    }
+}
+
+void ODnProc::failRequest(const std::string &text)
+{
+    const int64_t ind = p_ReplyInd;
+    detachReply();
+    p_View->progressReset();
+    dispatch(ind, {}, -1, text);
+}
+
+void ODnProc::onFinished()
+{
+    QNetworkReply *reply = p_Reply;
+    if (!reply || sender() != reply)
+        return;
+    onReadyRead();
+    if (p_Reply != reply)
+        return; // the rest of the body broke the cap
+    const QNetworkReply::NetworkError err = reply->error();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
+    int code = 0;
+    std::string text;
+    if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError) {
+        // Nothing here aborts a reply it still listens to: the transfer timed out.
+        code = static_cast<int>(err);
+        text = langFormat("The server sent nothing for %@ seconds. [%@]",
+                          {std::to_string(iTransferTimeoutMs / 1000), std::to_string(code)});
+    } else if (err != QNetworkReply::NoError) {
+        code = static_cast<int>(err);
+        const std::string what = reply->errorString().toStdString();
+        text = langFormat("%@ [%@]", {what.empty() ? std::string("unk") : what, std::to_string(code)});
+    } else if (status < 200 || status > 299) {
+        code = status > 0 ? status : -1;
+        text = langFormat("The server answered with status %@.", {std::to_string(status)});
+    } else if (len.isValid() && len.toULongLong() != p_Received) {
+        code = -1;
+        text = langFormat("The connection closed after %@ of %@ bytes.",
+                          {std::to_string(p_Received), std::to_string(len.toULongLong())});
+    }
+    const int64_t ind = p_ReplyInd;
+    std::unique_ptr<QTemporaryFile> body = std::move(p_Body);
+    p_Reply = nullptr;
+    p_ReplyInd = -1;
+    reply->disconnect(this);
+    reply->deleteLater();
+    body->close();
+    p_View->progressReset();
+    // The body's file goes when its handler is done with it.
+    dispatch(ind, code == 0 ? body->fileName().toStdString() : std::string(), code, text);
+}
+
+void ODnProc::dispatch(int64_t listInd, const std::string &file, int code, const std::string &text)
+{
+    if (listInd < 0)
+        responseDnInfo(file, code, text);
+    else
+        responseJigsaw(static_cast<size_t>(listInd), file, code, text);
+}
+
+void ODnProc::responseDnInfo(const std::string &file, int code, const std::string &text)
+{
+    if (bStopDn) {
+        stopDownloading(false);
+        return;
+    }
+    if (code != 0) {
+        failDnInfo(text);
+        return;
+    }
+    if (!fileExists(file)) {
+        showMessage("Could not find the DnInfo file!");
+        stopDownloading(false);
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string body;
+    body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    TDnInfo info;
+    bDnInfoFetched = parseDnInfo(body, info);
+    sDnArchiveExt = info.sExt;
+    sDnOther = info.sOther;
+    if (bDnInfoFetched)
+        askJigsaw(0);
+    else
+        failDnInfo("Could not read the DnInfo data!");
+}
+
+void ODnProc::failDnInfo(const std::string &text)
+{
+    showMessage(langFormat(getLangTextML("MS_DownloadFail"), {text}));
+    const size_t at = compareNoCase(sDnSrc, arSources[0]) != 0 && compareNoCase(sDnSrc, arSources[1]) == 0 ? 1 : 0;
+    const std::string other = arSources[at == 0 ? 1 : 0];
+    if (askYesNo(langFormat(getLangText("Q_TryAnotherDnSrc"), {sDnSrc, other})) == 1) {
+        sDnSrc = other;
+        p_View->sourceSwitched();
+        askDnInfo();
+    } else {
+        stopDownloading(false);
+    }
+}
+
+void ODnProc::responseJigsaw(size_t index, const std::string &file, int code, const std::string &text)
+{
+    if (bStopDn || index >= arDnList.size()) {
+        stopDownloading(false);
+        return;
+    }
+    const ODnListThumbPtr entry = arDnList[index];
+    const bool hasNext = index + 1 < arDnList.size();
+    std::string failure = text;
+    if (code == 0) {
+        if (!fileExists(file)) {
+            showMessage("Could not find the downloaded file!");
+            stopDownloading(false);
+            return;
+        }
+        // The name and the place of the jigsaw come from the local thumbnail.
+        if (extractDnJigsaw(lastPathPart(entry->sJigAbsPath), file, entry->sJigAbsPath)) {
+            entry->bNewJig = false;
+            if (isBlankString(pFileNames->sFirstDownloadJig))
+                pFileNames->setSFirstDownloadJig(entry->sJigAbsPath);
+            p_View->thumbsChanged();
+            if (hasNext) {
+                askJigsaw(index + 1);
+            } else {
+                stopDownloading(false);
+                if (iMode == DN_MODE_NEW || iMode == DN_MODE_ALL)
+                    showMessage(getLangTextML("MS_Done"));
+            }
+            return;
+        }
+        failure = langFormat(getLangTextML("MS_CantCopyJig"), {entry->sDisplayName});
+    }
+    showMessage(langFormat(getLangTextML("MS_DownloadFail"), {failure}));
+    if (!hasNext)
+        stopDownloading(false);
+    else if (askYesNo(getLangText("Q_TryNextJigsaw")) == 1)
+        askJigsaw(index + 1);
+    else
+        stopDownloading(false);
+}

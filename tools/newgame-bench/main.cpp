@@ -1,0 +1,266 @@
+// tolva-newgame-bench: the time a player waits for a new game. A jigsaw file
+// holding a generated picture (JPEG, 4000 x 3000 by default) is opened as a
+// new game the way the open flow does it (the header read again, the options
+// copied, the file's picture decoded and fitted, the puzzle cut, the piece
+// images made and uploaded, the pieces laid out) in the started game's main
+// window, through to the first frame drawn and on the screen, for every
+// shape style at level 0 with rotation and emboss style 1. Each style runs
+// several times; the medians are printed:
+//   new game style S: X ms (decode D, cut C, upload U, first frame F)
+// decode: from the flow's start to the play picture (file read, decode, fit);
+// upload: the picture's and the piece images' textures; cut: the rest of
+// the new game (builder, piece images, layout); first frame: the full
+// render and its presentation, finished.
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QOpenGLFunctions_2_1>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/game_files.h"
+#include "app/gui/app_delegate.h"
+#include "app/gui/game_files_gui.h"
+#include "app/gui/main_form.h"
+#include "builder/jig_options.h"
+#include "builder/parallel_for.h"
+#include "builder/piece_images.h"
+#include "builder/pieces.h"
+#include "foundations/file_names.h"
+#include "foundations/gui/gl_context.h"
+#include "foundations/gui/progress.h"
+#include "foundations/utils.h"
+#include "table/app_state.h"
+#include "table/gui/gui_play_host.h"
+#include "table/gui/main_view.h"
+#include "table/play_globals.h"
+#include "table/windows.h"
+#include "tools/pack/thumbnail.h"
+
+namespace {
+
+const char *const kUsage =
+    "usage: tolva-newgame-bench [--runs N] [--width W] [--height H] [--shape S]\n"
+    "  --runs    runs of each style for the medians (default 5, at least 5)\n"
+    "  --width, --height  the picture's size (default 4000 x 3000)\n"
+    "  --shape   only this shape style (default all, 0 to 6)\n";
+
+double now()
+{
+    return nowTime();
+}
+
+void finishGL()
+{
+    GLCurrent gl;
+    if (gl)
+        gl->glFinish();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A picture with detail at several scales and some noise, so that its JPEG
+// takes about as long to decode as a photograph of the size.
+QByteArray makeJpeg(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB888);
+    uint32_t r = 1;
+    for (int y = 0; y < h; y++) {
+        uchar *p = img.scanLine(y);
+        for (int x = 0; x < w; x++, p += 3) {
+            r = r * 1664525u + 1013904223u;
+            const int noise = int(r >> 28) - 8;
+            const double ring = std::sin(std::hypot(x - 0.37 * w, y - 0.61 * h) / 23.0);
+            const double stripe = std::sin((x + 2.0 * y) / 71.0) * std::cos(x / 13.0);
+            p[0] = uchar(std::clamp(int(127 + 100 * ring) + noise, 0, 255));
+            p[1] = uchar(std::clamp(int(255.0 * y / h) + noise, 0, 255));
+            p[2] = uchar(std::clamp(int(127 + 100 * stripe) + noise, 0, 255));
+        }
+    }
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG", 90);
+    return bytes;
+}
+
+// The stages of one new game.
+struct TRun {
+    double total = 0, decode = 0, cut = 0, upload = 0, frame = 0;
+};
+
+// The application's game-files host with clocks: the picture is handed over
+// once it is decoded and fitted; its upload counts as upload.
+class BenchFilesHost : public MCGameFilesHost {
+public:
+    double decoded = 0, upload = 0;
+    void uploadPicture(OMyImage &picture) override
+    {
+        decoded = now();
+        MCGameFilesHost::uploadPicture(picture);
+        finishGL();
+        upload += now() - decoded;
+    }
+};
+
+BenchFilesHost gHost;
+double gPieceUpload = 0;
+
+bool runOnce(const std::string &path, uint8_t style, TRun &out)
+{
+    // What the open dialog leaves: the pending options with the level fields
+    // of the chosen level for this picture.
+    rOpenJigOpt = TJigOpt{};
+    rOpenJigOpt.Level = 0;
+    rOpenJigOpt.ShapeStyle = style;
+    rOpenJigOpt.Rotate = 1;
+    rOpenJigOpt.BorderStyle = 0;
+    rOpenJigOpt.SpreadOut = 0;
+    rOpenJigOpt.FitToScreen = 0;
+    bEmbossStyle = 1;
+    if (!readJigHeader(path, false) || !calcLevelFields(rOpenJigOpt))
+        return false;
+
+    gHost.upload = 0;
+    gPieceUpload = 0;
+    const double t0 = now();
+    // The flow: the header again, then the new game, then the window's state.
+    if (!readJigHeader(path, false) || !newGameFromJig(path))
+        return false;
+    gameFilesHost().setWindowTitle(pFileNames->sJigName);
+    switchSide(0);
+    const double t1 = now();
+    bRedrawLevel = 1;
+    pMainForm->redrawRect();
+    QApplication::processEvents();
+    finishGL();
+    const double t2 = now();
+
+    out.decode = gHost.decoded - t0;
+    out.upload = gHost.upload + gPieceUpload;
+    out.cut = (t1 - gHost.decoded) - out.upload;
+    out.frame = t2 - t1;
+    out.total = t2 - t0;
+    return true;
+}
+
+bool parseInt(const char *text, long lo, long hi, int32_t &out)
+{
+    char *end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end || v < lo || v > hi)
+        return false;
+    out = int32_t(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int32_t runs = 5, picW = 4000, picH = 3000, onlyStyle = -1;
+    for (int a = 1; a < argc; a += 2) {
+        const std::string arg = argv[a];
+        int32_t *value = arg == "--runs" ? &runs
+                         : arg == "--width"  ? &picW
+                         : arg == "--height" ? &picH
+                         : arg == "--shape"  ? &onlyStyle
+                                             : nullptr;
+        const long lo = arg == "--runs" ? 5 : arg == "--shape" ? 0 : 80;
+        const long hi = arg == "--runs" ? 1000 : arg == "--shape" ? 6 : 8000;
+        if (!value || a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value)) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+
+    // Never the user's own data folder.
+    QTemporaryDir data, runtime, work;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    QSurfaceFormat::setDefaultFormat(MCMainView::mainViewPixelFormat());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolva Jigsaw Yemora"));
+
+    // The jigsaw file.
+    const QByteArray jpeg = makeJpeg(picW, picH);
+    std::vector<uint8_t> picture(jpeg.begin(), jpeg.end()), thumb;
+    std::string error;
+    if (!makeThumbnailJpeg(picture, 240, 180, thumb, &error)) {
+        std::fprintf(stderr, "tolva-newgame-bench: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string path = work.path().toStdString() + "/bench.tlv";
+    if (!writeFileReplacing(path, encodeJigFile(picW, picH, 0, thumb, "A picture for the bench", picture))) {
+        std::fprintf(stderr, "tolva-newgame-bench: cannot write %s\n", path.c_str());
+        return 1;
+    }
+
+    // The game's main window and its long-lived objects, as the start-up
+    // makes them (without the splash's pause and the open dialog).
+    MCAppDelegate delegate;
+    delegate.loadInterface();
+    if (!pMainForm || !pMainView || !pMainView->context()) {
+        std::fprintf(stderr, "tolva-newgame-bench: no main window with an OpenGL context\n");
+        return 1;
+    }
+    pMainForm->initForm();
+    createProgressForm();
+    setGameFilesHost(&gHost);
+    setPieceImagesUploader([](int32_t) {
+        const double t = now();
+        uploadJigImages();
+        finishGL();
+        gPieceUpload += now() - t;
+    });
+    bAppStarted = 1;
+    pMainForm->redrawRect();
+    QApplication::processEvents();
+
+    std::printf("picture: %d x %d, JPEG %zu bytes; processors: %d; LP_NUM_THREADS=%s\n", picW, picH,
+                picture.size(), usableProcessors(), qEnvironmentVariableIsSet("LP_NUM_THREADS")
+                                                        ? qgetenv("LP_NUM_THREADS").constData()
+                                                        : "(unset)");
+    std::fflush(stdout);
+    // One game first, not counted: shaders compiled, memory mapped once.
+    TRun warm;
+    if (!runOnce(path, 4, warm)) {
+        std::fprintf(stderr, "tolva-newgame-bench: the new game failed\n");
+        return 1;
+    }
+    for (int32_t style = 0; style <= 6; style++) {
+        if (onlyStyle >= 0 && style != onlyStyle)
+            continue;
+        std::vector<double> total, decode, cut, upload, frame;
+        for (int32_t r = 0; r < runs; r++) {
+            TRun t;
+            if (!runOnce(path, uint8_t(style), t)) {
+                std::fprintf(stderr, "tolva-newgame-bench: the new game of style %d failed\n", style);
+                return 1;
+            }
+            total.push_back(t.total);
+            decode.push_back(t.decode);
+            cut.push_back(t.cut);
+            upload.push_back(t.upload);
+            frame.push_back(t.frame);
+        }
+        std::printf("new game style %d: %.0f ms (decode %.0f, cut %.0f, upload %.0f, first frame %.0f)  %d pieces\n",
+                    style, median(total) * 1000, median(decode) * 1000, median(cut) * 1000,
+                    median(upload) * 1000, median(frame) * 1000, rCurJigOpt.TotalTileNum);
+        std::fflush(stdout);
+    }
+    return 0;
+}
