@@ -107,7 +107,7 @@ TSubpath ellipse(double cx, double cy, double rx, double ry) {
 POINT px(TPointD p) { return POINT{int32_t(std::lround(p.x * kScale)), int32_t(std::lround(p.y * kScale))}; }
 
 bool fail(int line, const std::string &why) {
-    std::cerr << "figures.txt:" << line << ": " << why << "\n";
+    std::cerr << "make_figures: line " << line << " of the outlines: " << why << "\n";
     return false;
 }
 
@@ -247,6 +247,10 @@ static int toolMain(int argc, char **argv) {
     std::istringstream in(std::string(text.begin(), text.end()));
     std::vector<TFigureSource> figures;
     if (!readFigures(in, figures)) return 1;
+    if (figures.empty()) {
+        std::cerr << "make_figures: " << args[0] << ": holds no figure\n";
+        return 1;
+    }
     const std::vector<uint8_t> file = encodeFigureFile(figures);
     // The file must read back whole before it replaces the old one.
     std::vector<TFigure> check;
