@@ -377,7 +377,11 @@ int32_t untangleTileEdges(TTile *tiles, int32_t i, int32_t ei, int32_t e2i, POIN
 
     // The new edge from the figure to X between the two neighbours.
     const int32_t n = e.neighbour, g = e2.neighbour;
-    if (n == g || !isOrdinaryNeighbour(n) || !isOrdinaryNeighbour(g)) return 100;
+    // Both edges lead to the same neighbour: cut at X they already meet
+    // there, and an edge between that piece and itself would only add a
+    // line inside it. The repair is done; the tile's later pairs follow.
+    if (n == g) return 0;
+    if (!isOrdinaryNeighbour(n) || !isOrdinaryNeighbour(g)) return 100;
     const int32_t sn = firstFreeEdgeSlot(tiles[n]), sg = firstFreeEdgeSlot(tiles[g]);
     if (sn < 0 || sg < 0) return 100;
     const bool hFirst = H.y < X.y || (H.y == X.y && H.x < X.x);

@@ -39,7 +39,8 @@ int32_t walkToWhite(POINT p1, POINT p2, POINT &out);
 // Repairs two crossing trimmed edges e and e2 of tile i, X their crossing and
 // C the tile's seed: both are cut at X and a new edge from X to the figure
 // they share is added between their two neighbours. 0 when the edge was
-// added; 100 when the edges share no figure or a neighbour has no free slot;
+// added, or when both edges lead to the same neighbour (they meet at X, and
+// no edge is added); 100 when the edges share no figure or a neighbour has no free slot;
 // 101 when no path from X reaches the figure.
 int32_t untangleTileEdges(TTile *tiles, int32_t i, int32_t e, int32_t e2, POINT X, POINT C);
 

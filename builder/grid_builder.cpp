@@ -9,6 +9,7 @@
 #include "builder/cells.h"
 #include "builder/knobs.h"
 #include "builder/parallel_for.h"
+#include "builder/piece_islands.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/log.h"
@@ -100,6 +101,31 @@ void tightenMasks() {
         threads);
     for (int32_t i = 0; i < n; ++i)
         if (later[size_t(i)]) tightenMask(i);
+}
+
+// Gives the islands of the pieces (stray pixels of a knob's outline that
+// touch their piece only at a corner) to their neighbours. A pixel's piece is
+// the one of its colour among the cells around the cell it lies in whose
+// mask holds it (knobs reach into the next cells only).
+void joinGridIslands(OMyImage &map) {
+    const TJigOpt &o = rCurJigOpt;
+    std::vector<int32_t> rowOfY(size_t(map.H), 0), colOfX(size_t(map.W), 0);
+    for (int32_t r = 0; r < o.TilePY; ++r)
+        for (int32_t y = std::max(arJigs[size_t(r * o.TilePX)].cell.y, 0); y < map.H; ++y) rowOfY[size_t(y)] = r;
+    for (int32_t c = 0; c < o.TilePX; ++c)
+        for (int32_t x = std::max(arJigs[size_t(c)].cell.x, 0); x < map.W; ++x) colOfX[size_t(x)] = c;
+    joinPieceIslands(map, o.TileNum, [&](int32_t x, int32_t y) {
+        const int32_t colour = getPixelRGB(map, x, y);
+        const int32_t r0 = rowOfY[size_t(y)], c0 = colOfX[size_t(x)];
+        for (int32_t r = std::max(r0 - 1, 0); r <= std::min(r0 + 1, o.TilePY - 1); ++r)
+            for (int32_t c = std::max(c0 - 1, 0); c <= std::min(c0 + 1, o.TilePX - 1); ++c) {
+                const TJig &j = arJigs[size_t(r * o.TilePX + c)];
+                if (pieceColour(j) == colour && x >= j.mask.x && x < j.mask.x + j.mask.w && y >= j.mask.y &&
+                    y < j.mask.y + j.mask.h)
+                    return r * o.TilePX + c;
+            }
+        return -1;
+    });
 }
 
 }  // namespace
@@ -231,6 +257,7 @@ TGridBuildResult buildGridPuzzle() {
 
     // 13. Tighten the masks to the painted pieces (closing small holes).
     tightenMasks();
+    joinGridIslands(map);
     step();
 
     // 14. The frame piece, the last record, listed in the outer slots of the

@@ -37,15 +37,17 @@ int64_t squaredDistance(POINT a, POINT b) {
     return dx * dx + dy * dy;
 }
 
-// The distance of X from the line A-B of length a, by Heron's formula. A
-// point on the line can make the product a little negative through rounding;
-// it counts as 0 there, the distance of a point on the line.
+// The distance of X from the line A-B of length a, by Heron's formula. For a
+// point on the line (or next to it) rounding can make the product a little
+// negative; the distance is then not a number, which the knob fitter takes
+// as no limit on the knob's depth (every comparison with it is false): the
+// knob is tried at full depth, with its fallbacks, and the fitter's test of
+// the knob against the map and both centres decides. An exact 0 stays 0.
 double heronDistance(POINT A, POINT B, POINT X, double a) {
     const double u = std::sqrt(double(squaredDistance(B, X)));
     const double v = std::sqrt(double(squaredDistance(A, X)));
     const double s = (u + v + a) / 2;
-    double area2 = s * (s - u) * (s - v) * (s - a);
-    if (!(area2 > 0)) area2 = 0;
+    const double area2 = s * (s - u) * (s - v) * (s - a);
     return 2 * std::sqrt(area2) / a;
 }
 

@@ -14,6 +14,7 @@
 #include "builder/knob_sides.h"
 #include "builder/knobs.h"
 #include "builder/parallel_for.h"
+#include "builder/piece_islands.h"
 #include "builder/pieces.h"
 #include "foundations/image.h"
 #include "foundations/interaction.h"
@@ -401,7 +402,30 @@ bool fillPieces(TFillFailure &fail) {
     return ok;
 }
 
-// One painting attempt from the saved cells; true when every piece filled.
+// Whether every piece of the attempt has an interior pixel. A fill that
+// found only a few white pixels between cut lines, or a figure drawn too
+// thin, leaves a piece that is no more than cut lines: the clean-up of the
+// cut lines would repaint it, and the player would get a piece without
+// picture. Such an attempt fails as a failed fill does; fail then names the
+// last such piece. An interior pixel (all eight neighbours of the piece)
+// survives the clean-up, which repaints only pixels with at most one
+// neighbour of their own colour.
+bool everyPieceHasInterior(TFillFailure &fail) {
+    const OMyImage &map = *miNewPieceMap;
+    const int32_t n = rCurJigOpt.TileNum;
+    std::vector<uint8_t> thin(size_t(n), 0);
+    parallelFor(n, [&](int32_t i) { thin[size_t(i)] = !pieceHasInterior(map, i); });
+    bool ok = true;
+    for (int32_t i = 0; i < n; i++) {
+        if (!thin[size_t(i)]) continue;
+        ok = false;
+        fail = TFillFailure{i, arJigs[size_t(i)].centre.x, arJigs[size_t(i)].centre.y};
+    }
+    return ok;
+}
+
+// One painting attempt from the saved cells; true when every piece filled
+// and has an interior.
 bool paintAttempt(const std::vector<TSavedCell> &saved, int32_t barPos, TFillFailure &fail) {
     TJigOpt &o = rCurJigOpt;
     OMyImage &map = *miNewPieceMap;
@@ -437,7 +461,8 @@ bool paintAttempt(const std::vector<TSavedCell> &saved, int32_t barPos, TFillFai
         drawLine(map, l, t, l, b, c);
         drawLine(map, r, t, r, b, c);
     }
-    return fillPieces(fail);
+    if (!fillPieces(fail)) return false;
+    return everyPieceHasInterior(fail);
 }
 
 // Whether the rectangle, cut to the map, holds a white pixel.
@@ -621,11 +646,16 @@ void paintPieceCodes() {
 }
 
 // After the clean-up: no pixel of the jig area left without a piece, every
-// piece's pixels inside its mask, no mask holding pixels of another piece of
-// its code, and the map in the pieces' codes.
+// piece in one 4-connected part (its islands given to their neighbours),
+// every piece's pixels inside its mask, no mask holding pixels of another
+// piece of its code, and the map in the pieces' codes.
 void completePieces() {
     fillPockets();
     fitMasksToPieces();
+    OMyImage &map = *miNewPieceMap;
+    if (joinPieceIslands(map, rCurJigOpt.TileNum,
+                         [&map](int32_t x, int32_t y) { return gFinder.at(x, y, getPixelRGB(map, x, y)); }) > 0)
+        fitMasksToPieces();
     resolveCodeConflicts();
     paintPieceCodes();
 }

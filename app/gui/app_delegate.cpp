@@ -8,6 +8,8 @@
 #include "table/app_state.h"
 #include "app/commands.h"
 #include "app/gui/about_box.h"
+#include "app/gui/file_flows.h"
+#include "app/gui/help_form.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
 #include "app/settings.h"
@@ -16,6 +18,7 @@
 #include "foundations/gui/lang_gui.h"
 #include "foundations/gui/progress.h"
 #include "foundations/utils.h"
+#include "library/gui/open_form.h"
 #include "table/play_globals.h"
 
 MCAppDelegate *pAppDelegate = nullptr;
@@ -39,8 +42,10 @@ MCAppDelegate::~MCAppDelegate()
     // An event loop that ended another way still frees what the game holds.
     if (!terminated_ && form_ && !startingUp_) {
         bBusy = 1;
+        freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
+        freeOpenForm();
         form_->releaseForm();
         terminated_ = true;
     }
@@ -70,10 +75,14 @@ void MCAppDelegate::applicationDidFinishLaunching()
     form_->initForm();
     // Temporary files of saves that a crash or a kill stopped.
     removeStaleReplaceFiles(pFileNames->sJigsPath);
+    createOpenForm();
     createProgressForm();
     createOptionsForm();
     // The background and information dialogs are made for each use.
     arCommandReady[kCmdBkgAll] = arCommandReady[kCmdBkgCur] = arCommandReady[kCmdInfo] = true;
+    createHelpForm();
+    // The system report needs nothing made beforehand.
+    arCommandReady[kCmdSystemReport] = true;
 
     // The settings load the interface language, which retitles the menus,
     // the toolbar, the play windows and the dialogs made above.
@@ -89,6 +98,9 @@ void MCAppDelegate::applicationDidFinishLaunching()
     splashPause(kMinStartSeconds - (nowTime() - t0));
     hideSplash(splash);
     startingUp_ = false;
+
+    // Every start ends in the open dialog, once quit and close can work.
+    startupOpenFlow();
 }
 
 bool MCAppDelegate::applicationShouldTerminate()
@@ -98,9 +110,15 @@ bool MCAppDelegate::applicationShouldTerminate()
     if (startingUp_)
         return false;
     bBusy = 1;
+    if (!askSaveChanges()) {
+        bBusy = 0;
+        return false;
+    }
     writeSettings();
+    freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
+    freeOpenForm();
     if (form_)
         form_->releaseForm();
     terminated_ = true;

@@ -4,6 +4,7 @@
 
 #include "foundations/gui/gl_textures.h"
 #include "foundations/gui/image_qt.h"
+#include "library/gui/open_form.h"
 #include "table/weight.h"
 
 QImage nsiThumb;
@@ -21,6 +22,13 @@ void MCGameFilesHost::setWeightJig(int32_t jig) {
     if (!pWeight) return;
     pWeight->setIJig(jig);
     pWeight->updateButton();
+}
+
+bool MCGameFilesHost::getSeed(int32_t &seed)
+{
+    if (pOpenForm)
+        return pOpenForm->getSeed(seed);
+    return OGameFilesHost::getSeed(seed);
 }
 
 void MCGameFilesHost::setWindowTitle(const std::string &title) {

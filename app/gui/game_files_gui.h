@@ -18,6 +18,8 @@ public:
     // The weight's pinned piece; setting it refreshes the Weight command.
     int32_t weightJig() override;
     void setWeightJig(int32_t jig) override;
+    // The seed typed into the open dialog's seed field, if any.
+    bool getSeed(int32_t &seed) override;
     // The game's name becomes the main window's title.
     void setWindowTitle(const std::string &title) override;
 };

@@ -1,7 +1,9 @@
 #include "app/gui/language.h"
 
+#include "app/gui/help_form.h"
 #include "app/gui/options_form.h"
 #include "app/settings.h"
+#include "library/gui/open_form.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
 #include "table/pockets.h"
@@ -43,6 +45,8 @@ constexpr TItemKey kToolbarKeys[] = {
 void translateDialogs()
 {
     // open/save dialog
+    if (pOpenForm)
+        pOpenForm->translateForm();
 
     // download dialog
 
@@ -51,6 +55,8 @@ void translateDialogs()
         pOptionsForm->translateForm();
 
     // help viewer
+    if (pHelpForm)
+        pHelpForm->translateForm();
 }
 
 } // namespace

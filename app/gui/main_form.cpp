@@ -16,11 +16,14 @@
 #include "table/app_state.h"
 #include "app/game_files.h"
 #include "app/gui/game_files_gui.h"
+#include "app/gui/help_form.h"
+#include "app/gui/system_report_gui.h"
 #include "app/gui/about_box.h"
 #include "app/gui/color_form.h"
 #include "app/gui/info_form.h"
 #include "app/gui/options_form.h"
 #include "app/commands.h"
+#include "app/gui/file_flows.h"
 #include "app/last_files.h"
 #include "app/settings.h"
 #include "library/gui/thumb_grid.h"
@@ -579,7 +582,7 @@ void MCMainForm::MenuFileOpen()
         return;
     TBusyScope busy;
     deselect();
-    // The open flow: askOpenFile("", false).
+    askOpenFile("", false);
 }
 
 void MCMainForm::MenuFileLast(int tag)
@@ -588,8 +591,7 @@ void MCMainForm::MenuFileLast(int tag)
         return;
     TBusyScope busy;
     const std::string path = pLastFiles->fileAt(tag);
-    // The open flow: askOpenFile(path, true).
-    (void)path;
+    askOpenFile(path, true);
 }
 
 void MCMainForm::MenuFileSave()
@@ -598,8 +600,13 @@ void MCMainForm::MenuFileSave()
         return;
     TBusyScope busy;
     deselect();
-    // The save flow: the game's own file (not the autosave file), else save-as;
-    // the recent-files list updated with sSolve after a save that succeeded.
+    // The autosave file is never taken as the game's own file.
+    if (compareNoCase(pFileNames->sSolve, pFileNames->sAutoSaved) == 0)
+        pFileNames->sSolve.clear();
+    const bool saved = isBlankString(pFileNames->sSolve) ? saveSolveFileAs() == 1
+                                                         : saveSolveFile(pFileNames->sSolve, false);
+    if (saved)
+        noteRecentFile(pFileNames->sSolve);
 }
 
 void MCMainForm::MenuFileSaveAs()
@@ -608,7 +615,8 @@ void MCMainForm::MenuFileSaveAs()
         return;
     TBusyScope busy;
     deselect();
-    // The save-as flow: saveSolveFileAs(), then the recent-files list updated with sSolve.
+    if (saveSolveFileAs() == 1)
+        noteRecentFile(pFileNames->sSolve);
 }
 
 void MCMainForm::MenuFileDownload()
@@ -646,23 +654,20 @@ void MCMainForm::MenuGameInfo()
 
 void MCMainForm::MenuHelpCont()
 {
-    if (!canRun(41))
-        return;
-    // The help viewer: the contents page.
+    if (canRun(41))
+        showHelpPage();
 }
 
 void MCMainForm::MenuHelpQuick()
 {
-    if (!canRun(42))
-        return;
-    // The help viewer: the page "quick".
+    if (canRun(42))
+        showHelpPage("quick");
 }
 
 void MCMainForm::MenuHelpSystemReport()
 {
-    if (!canRun(45))
-        return;
-    // The system report, written and opened.
+    if (canRun(45))
+        writeSystemReport(std::nullopt, true);
 }
 
 // Commands of this form.
@@ -791,8 +796,7 @@ bool MCMainForm::windowShouldClose()
     if (pAppDelegate && !pAppDelegate->canTerminate())
         return false;
     bBusy = 1;
-    // The save question has nothing to ask until a game can be opened.
-    const int r = 1;
+    const int r = askSaveChanges();
     if (r == 1 && pAutosave)
         pAutosave->bNeedSave = false;
     bBusy = 0;

@@ -32,21 +32,25 @@ int askButtons(const QString &text, const QString &title1, const QString &key1, 
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
     // One role for all buttons, so that the platform's button order does not
-    // move them: they stand in the order given.
-    QPushButton *b[3] = {nullptr, nullptr, nullptr};
+    // move them: they stand in the order given. The result counts the buttons
+    // shown: 1 for the first, 2 for the second, 3 for anything else (a third
+    // button, or the box closed), whichever titles were left out.
+    QPushButton *shown[3] = {nullptr, nullptr, nullptr};
+    int count = 0;
     const QString *titles[3] = {&title1, &title2, &title3};
     const QString *keys[3] = {&key1, &key2, &key3};
     for (int i = 0; i < 3; ++i) {
         if (titles[i]->isNull())
             continue;
-        b[i] = box.addButton(*titles[i], QMessageBox::ActionRole);
-        giveKey(box, b[i], *keys[i]);
+        shown[count] = box.addButton(*titles[i], QMessageBox::ActionRole);
+        giveKey(box, shown[count], *keys[i]);
+        ++count;
     }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
-    if (clicked && clicked == b[0])
+    if (clicked && clicked == shown[0])
         return 1;
-    if (clicked && clicked == b[1])
+    if (clicked && clicked == shown[1])
         return 2;
     return 3;
 }

@@ -288,6 +288,36 @@ TEST_F(EdgeTrimTest, CrossingTrimmedEdgesAreCutAndJoinedToTheirFigure) {
     EXPECT_TRUE(nextToPiece(H, 3));
 }
 
+TEST_F(EdgeTrimTest, CrossingEdgesToOneNeighbourAreCutWithoutANewEdgeAndTheTileGoesOn) {
+    // Tile 0's edges a and b both lead to tile 1 and cross left of figure 3;
+    // c (to tile 2) and d (to tile 4) cross right of it. The first pair is
+    // cut at its crossing and gets no edge of tile 1 with itself; the work on
+    // tile 0 goes on, so the second pair gets its new edge.
+    setUp(5, {3});
+    paintFigure(3, 60, 40, 21, 21);
+    tiles[0].seed = {10, 50};
+    const int32_t a = addEdge(0, 1, 20, 20, 58, 52, -1, 3, 1);
+    const int32_t b = addEdge(0, 1, 58, 40, 20, 80, 3, -1, 1);
+    addEdge(0, 2, 98, 20, 83, 52, -1, 3, 1);
+    addEdge(0, 4, 83, 40, 98, 80, 3, -1, 1);
+    EXPECT_EQ(untangleTileEdges(tiles.data(), 0, a, b, {52, 47}, {10, 50}), 0);
+    EXPECT_EQ(tiles[1].edges.count, 2);
+    const TTileEdge &ea = tiles[0].edges[a], &eb = tiles[0].edges[b];
+    EXPECT_EQ(ea.x2, 52);
+    EXPECT_EQ(ea.y2, 47);
+    EXPECT_EQ(eb.x1, 52);
+    EXPECT_EQ(eb.y1, 47);
+    expectSameEdge(ea, twin(0, a));
+
+    untangleEdges(tiles.data());
+    EXPECT_EQ(tiles[1].edges.count, 2);
+    ASSERT_EQ(tiles[2].edges.count, 2);
+    ASSERT_EQ(tiles[4].edges.count, 2);
+    EXPECT_EQ(tiles[2].edges[1].neighbour, 4);
+    EXPECT_EQ(tiles[4].edges[1].neighbour, 2);
+    expectSameEdge(tiles[2].edges[1], tiles[4].edges[1]);
+}
+
 TEST_F(EdgeTrimTest, UntanglingNeedsACommonFigureAndAFreeSlot) {
     setUp(5, {3, 4});
     paintFigure(3, 60, 40, 21, 21);

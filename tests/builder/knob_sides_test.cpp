@@ -189,7 +189,12 @@ TEST_F(KnobSides, CentreDistancesAreExchangedByTheEdgesDirection) {
         knobCentreDistances(c.A, c.B, c.P, c.Q, d1, d2);
         EXPECT_NEAR(d1, c.d1, 1e-4) << "A " << c.A.x << "," << c.A.y << " P " << c.P.x << "," << c.P.y;
         EXPECT_NEAR(d2, c.d2, 1e-4) << "A " << c.A.x << "," << c.A.y << " P " << c.P.x << "," << c.P.y;
-    }
+    }    // On the line of (0, 0)-(40, 10) at (16, 4) Heron's product rounds below
+    // 0: the distance is not a number (the fitter then sets no depth limit).
+    double d1 = -1, d2 = -1;
+    knobCentreDistances({0, 0}, {40, 10}, {16, 4}, {20, 20}, d1, d2);
+    EXPECT_TRUE(std::isnan(d1)) << d1;  // exchanged: t2 = 0.4 <= t1 = 0.4
+    EXPECT_NEAR(d2, 14.5521, 1e-4);
 }
 
 TEST_F(KnobSides, SidesAreDrawnForQualifyingEdgesAndMirroredOnTwins) {

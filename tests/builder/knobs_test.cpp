@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <string>
 #include <tuple>
@@ -385,6 +387,11 @@ TEST(PlaceKnobOnEdge, ProportionalDepthShrinksToTheCentres) {
     freshMap(200, 200, 46, 9, 0);
     ASSERT_TRUE(placeKnobOnEdge(1, 0, 0, 0, A, B, 0x0000AA, 0, box, POINT{81, 7}, POINT{83, 191}, 90.0, 20.0));
     EXPECT_EQ(box.b, 100 + 18);
+    // A distance that is not a number (a centre on the edge's line, Heron's
+    // product rounded below 0) sets no limit: the knob is drawn at full depth.
+    freshMap(200, 200, 46, 9, 0);
+    ASSERT_TRUE(placeKnobOnEdge(1, 0, 0, 0, A, B, 0x0000AA, 0, box, POINT{81, 7}, POINT{83, 191}, 90.0, std::nan("")));
+    EXPECT_EQ(box.b, 131);
 }
 
 // ---------------------------------------------------------------------------

@@ -135,12 +135,16 @@ TEST_F(NewCut, MapsAreFixedBySeed) {
         int32_t seed;
         uint64_t hash;
     };
+    // The cuts of styles 1, 2, 5 and 6 had pieces with pixels cut off from
+    // the rest (a cut line's pixel touching its piece only at a corner);
+    // their hashes are those of the maps with these pixels joined to a
+    // neighbour.
     const Case cases[] = {{4, 1, 0xd1c8de3c93ec30bdull}, {4, 2, 0x39ac1e58858a24adull},
-                          {5, 1, 0x243068acc9298eb3ull}, {5, 2, 0xa9210c59294b6a4cull},
-                          {6, 1, 0x4e0d47dd96547df0ull}, {6, 2, 0x3048d7804c1e52ddull},
+                          {5, 1, 0x508af0d2a54437aaull}, {5, 2, 0x55bdec5e1467b42full},
+                          {6, 1, 0xb19fe7d07b875d3aull}, {6, 2, 0x3048d7804c1e52ddull},
                           {0, 1, 0xfc5bfa1a6d83acbfull}, {0, 2, 0x7d143930ecac0eacull},
-                          {1, 1, 0x97a6b16c934cd27cull}, {1, 2, 0xf249be8496af2d76ull},
-                          {2, 1, 0xb8ec59a2ff73b6e6ull}, {2, 2, 0x7fca9217e5ab04bdull},
+                          {1, 1, 0x27f1b3db977e92c1ull}, {1, 2, 0xb8865fa1909e56b4ull},
+                          {2, 1, 0xac7186fad83164f6ull}, {2, 2, 0x21b807802fdabab2ull},
                           {3, 1, 0x3d34094ae31a98a0ull}, {3, 2, 0x0fc2055f300ddf17ull}};
     for (const Case &k : cases) {
         // The map mark of a program that has cut no shaped puzzle yet (a

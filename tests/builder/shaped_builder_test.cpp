@@ -193,7 +193,10 @@ TEST_F(ShapedBuilder, CutsAreSoundAndReproducibleForEveryStyleSizeAndFrame) {
 
 TEST_F(ShapedBuilder, GoldenCuts) {
     // Hashes of the map and the records; a change means the cut of a saved
-    // seed is no longer what it was.
+    // seed is no longer what it was. The cuts marked "islands joined" had
+    // pieces with parts cut off from the rest (pixels of a cut line touching
+    // their piece only at a corner); those parts now belong to a neighbour,
+    // which is all that changed in them.
     struct Case {
         int32_t style, W, H, level, border;
         uint32_t seed;
@@ -202,12 +205,12 @@ TEST_F(ShapedBuilder, GoldenCuts) {
     const Case cases[] = {
         {0, 1000, 700, 5, 0, 1, 2967247711750894497u},
         {0, 1000, 700, 5, 1, 2, 6242022719672211907u},
-        {1, 1000, 700, 5, 0, 3, 5872229115330847894u},
+        {1, 1000, 700, 5, 0, 3, 8987313952634962265u},   // islands joined
         {1, 800, 600, 2, 1, 4, 9200705334106665860u},
-        {2, 1000, 700, 5, 0, 5, 10911589735678755492u},
-        {2, 640, 480, 9, 1, 6, 9241154530891906132u},
-        {2, 868, 492, 0, 0, 165, 8541719069451075620u},  // two pieces of one code meet
-        {2, 226, 494, 0, 0, 99, 853833425894350132u},    // a pocket on the picture's edge
+        {2, 1000, 700, 5, 0, 5, 9875177916907252982u},   // islands joined
+        {2, 640, 480, 9, 1, 6, 2014212108222013208u},    // islands joined
+        {2, 868, 492, 0, 0, 165, 3323301420496938166u},  // two pieces of one code meet; islands joined
+        {2, 226, 494, 0, 0, 99, 5415856477662636521u},   // a pocket on the picture's edge; islands joined
         {3, 1000, 700, 5, 0, 7, 7637360144335607492u},
         {3, 800, 600, 3, 1, 8, 13238150672179678498u},
     };

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/gui/file_flows.h"
+
 #include "app/settings.h"
 #include "foundations/log.h"
 
@@ -20,6 +22,9 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
         qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
         qputenv("XDG_DATA_HOME", dir_->filePath(QStringLiteral("data")).toLocal8Bit());
+        // The start-up ends in the modal open dialog; tests that start the
+        // main form without playing skip it (those that play clear this).
+        bSkipStartupOpen = true;
         // Web links go to the log, never to a browser.
         setUrlOpener([](const std::string &url) { logLine("test: not opening " + url); });
     }

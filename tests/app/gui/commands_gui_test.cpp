@@ -16,6 +16,7 @@
 #include "foundations/gui/message_boxes.h"
 #include "foundations/interaction.h"
 #include "modal_helper.h"
+#include "started_app.h"
 #include "table/app_state.h"
 #include "table/glass.h"
 #include "table/piece_ops.h"
@@ -24,28 +25,8 @@
 
 namespace {
 
-class Commands : public ::testing::Test {
+class Commands : public StartedApp {
 protected:
-    void SetUp() override
-    {
-        bAppStarted = 0;
-        bBusy = 0;
-        installMessageBoxes();
-        delegate = std::make_unique<MCAppDelegate>();
-        delegate->loadInterface();
-        delegate->applicationDidFinishLaunching();
-        ASSERT_NE(pMainForm, nullptr);
-    }
-    void TearDown() override
-    {
-        if (!delegate->terminated())
-            delegate->applicationShouldTerminate();
-        delegate.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setUiHost(nullptr);
-        bAppStarted = 0;
-        bBusy = 0;
-    }
     static bool openSmallGame()
     {
         const std::string path = pFileNames->sDistJigsPath + "Ladybird.tlv";
@@ -58,7 +39,6 @@ protected:
         pMainForm->validateCommands();
         return ok;
     }
-    std::unique_ptr<MCAppDelegate> delegate;
 };
 
 TEST_F(Commands, GameCommandsWaitForAGameAndThenWork)

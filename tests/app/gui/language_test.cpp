@@ -18,31 +18,11 @@
 #include "table/app_state.h"
 #include "table/play_globals.h"
 #include "table/windows.h"
+#include "started_app.h"
 
 namespace {
 
-class Started : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        bAppStarted = 0;
-        bBusy = 0;
-        delegate = std::make_unique<MCAppDelegate>();
-        delegate->loadInterface();
-        ASSERT_NE(pMainForm, nullptr);
-        delegate->applicationDidFinishLaunching();
-    }
-    void TearDown() override
-    {
-        if (!delegate->terminated())
-            delegate->applicationShouldTerminate();
-        delegate.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        bAppStarted = 0;
-        bBusy = 0;
-    }
-    std::unique_ptr<MCAppDelegate> delegate;
-};
+using Started = StartedApp;
 
 // After the start every title the player sees comes from the language file:
 // no key, no bare number.

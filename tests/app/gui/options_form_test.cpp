@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "foundations/file_names.h"
 #include "foundations/gui/form_kit.h"
 #include "foundations/lang.h"
+#include "foundations/utils.h"
 #include "modal_helper.h"
 #include "table/autosave_state.h"
 #include "table/play_globals.h"
@@ -157,6 +159,44 @@ TEST_F(OptionsForm, TheEmbossPreviewFollowsTheRadioButtons)
         EXPECT_EQ(none.pixelColor(0, 0), QColor(0x98, 0x98, 0x98));
         f.o_ButCancel->click();
     });
+}
+
+TEST_F(OptionsForm, AChosenLanguageRetitlesTheDialog)
+{
+    MCOptions &f = *pOptionsForm;
+    int german = -1;
+    for (int i = 0; i < int(pLang->arLangDesc.size()); ++i)
+        if (pLang->arLangDesc[size_t(i)].sName == "german")
+            german = i;
+    ASSERT_GE(german, 0);
+    const QString before = f.o_Window->windowTitle();
+    withModal([&] { f.showForm(); }, [&](QWidget *) {
+        f.o_Pages->setCurrentWidget(f.p_PageLang);
+        // A click on the flag picks the row.
+        const QRect flag = f.o_LangList->visualRect(f.o_LangList->model()->index(german, 0));
+        QTest::mouseClick(f.o_LangList->viewport(), Qt::LeftButton, {}, flag.center());
+        f.o_ButOk->click();
+    });
+    EXPECT_EQ(pLang->sCurLang, "german");
+    EXPECT_NE(f.o_Window->windowTitle(), before);
+    EXPECT_EQ(f.o_Window->windowTitle().toStdString(), getLangText("Opt_FormCaption"));
+}
+
+TEST_F(OptionsForm, TheCommandWritesTheSettingsOnlyAfterOk)
+{
+    deleteFile(pFileNames->sSettings);
+    withModal([] { runOptionsCommand(); }, [](QWidget *) { pOptionsForm->o_ButCancel->click(); });
+    EXPECT_FALSE(fileExists(pFileNames->sSettings));
+    bRedrawLevel = 0;
+    withModal([] { runOptionsCommand(); }, [](QWidget *) {
+        pOptionsForm->o_StuckKoefSlider->setValue(17);
+        pOptionsForm->o_ButOk->click();
+    });
+    EXPECT_TRUE(fileExists(pFileNames->sSettings));
+    EXPECT_EQ(bRedrawLevel, 1);
+    iStuckKoef = 12;
+    readSettings();
+    EXPECT_EQ(iStuckKoef, 17);
 }
 
 } // namespace

@@ -164,7 +164,7 @@ TEST_F(MessageBoxes, MessageIsAWarningWithOneUntranslatedOkButton)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(MessageBoxes, AskButtonsLeavesOutMissingTitlesAndMapsTheRestByPosition)
+TEST_F(MessageBoxes, AskButtonsLeavesOutMissingTitlesAndCountsTheButtonsShown)
 {
     QStringList shown;
     const int r = runAnswered(
@@ -172,9 +172,13 @@ TEST_F(MessageBoxes, AskButtonsLeavesOutMissingTitlesAndMapsTheRestByPosition)
         [](QMessageBox *mb) { QTest::keyClick(mb, Qt::Key_A); }, &shown);
     EXPECT_EQ(shown, (QStringList{"First", "Third"}));
     EXPECT_EQ(r, 1);
-    const int third = runAnswered([] { return askButtons("q", "First", "a", QString(), QString(), "Third", "\033"); },
+    // With the second title left out, the second button shown gives 2.
+    const int second = runAnswered([] { return askButtons("q", "First", "a", QString(), QString(), "Third", "\033"); },
+                                   key(Qt::Key_Escape));
+    EXPECT_EQ(second, 2);
+    const int alone = runAnswered([] { return askButtons("q", QString(), QString(), QString(), QString(), "Only", "\033"); },
                                   key(Qt::Key_Escape));
-    EXPECT_EQ(third, 3);
+    EXPECT_EQ(alone, 1);
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+#include "builder/piece_islands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "builder/figures.h"
+#include "builder/parallel_for.h"
+#include "builder/pieces.h"
+
+namespace {
+
+struct TIsland {
+    std::vector<POINT> pixels;
+    int32_t to = -1;  // the piece that takes it
+};
+
+// The part of the piece inside its mask, cut to the map.
+struct TPieceArea {
+    int32_t x0, y0, x1, y1;  // x1, y1 exclusive
+    int32_t colour;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+TPieceArea areaOf(const OMyImage &map, int32_t i) {
+    const TJig &j = arJigs[size_t(i)];
+    return TPieceArea{std::max(j.mask.x, 0), std::max(j.mask.y, 0), std::min(j.mask.x + j.mask.w, map.W),
+                      std::min(j.mask.y + j.mask.h, map.H), jigMapColour(j)};
+}
+
+bool isOwn(const OMyImage &map, const TPieceArea &a, int32_t x, int32_t y) {
+    return x >= a.x0 && x < a.x1 && y >= a.y0 && y < a.y1 && getPixelRGB(map, x, y) == a.colour;
+}
+
+bool isInterior(const OMyImage &map, const TPieceArea &a, int32_t x, int32_t y) {
+    for (int32_t dy = -1; dy <= 1; dy++)
+        for (int32_t dx = -1; dx <= 1; dx++)
+            if (!isOwn(map, a, x + dx, y + dy)) return false;
+    return true;
+}
+
+// Finds the 4-connected parts of piece i (its colour inside its mask, where
+// pieceAt names it: a piece of the same colour further away is not its),
+// marks the pixels of its main part with i in body, and returns its other
+// parts.
+std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPixel &pieceAt,
+                               std::vector<int32_t> &body) {
+    std::vector<TIsland> islands;
+    const TPieceArea a = areaOf(map, i);
+    if (a.empty()) return islands;
+    const int32_t w = a.x1 - a.x0, h = a.y1 - a.y0;
+    // 0: not looked at, 1: not of the piece, 2 + k: in part k.
+    std::vector<int32_t> part(size_t(w) * size_t(h), 0);
+    auto at = [&](int32_t x, int32_t y) -> int32_t & {
+        return part[size_t(y - a.y0) * size_t(w) + size_t(x - a.x0)];
+    };
+    auto own = [&](int32_t x, int32_t y) {
+        if (x < a.x0 || x >= a.x1 || y < a.y0 || y >= a.y1) return false;
+        int32_t &m = at(x, y);
+        if (m == 0) m = getPixelRGB(map, x, y) == a.colour && pieceAt(x, y) == i ? -1 : 1;
+        return m == -1;
+    };
+    struct TPart {
+        std::vector<POINT> pixels;
+        bool interior = false;
+    };
+    std::vector<TPart> parts;
+    std::vector<POINT> stack;
+    for (int32_t y = a.y0; y < a.y1; y++) {
+        for (int32_t x = a.x0; x < a.x1; x++) {
+            if (!own(x, y)) continue;
+            const int32_t id = 2 + int32_t(parts.size());
+            parts.emplace_back();
+            TPart &p = parts.back();
+            at(x, y) = id;
+            stack.assign(1, POINT{x, y});
+            while (!stack.empty()) {
+                const POINT q = stack.back();
+                stack.pop_back();
+                p.pixels.push_back(q);
+                if (!p.interior) p.interior = isInterior(map, a, q.x, q.y);
+                const POINT next[4] = {{q.x, q.y - 1}, {q.x - 1, q.y}, {q.x + 1, q.y}, {q.x, q.y + 1}};
+                for (const POINT r : next) {
+                    if (!own(r.x, r.y)) continue;
+                    at(r.x, r.y) = id;
+                    stack.push_back(r);
+                }
+            }
+        }
+    }
+    if (parts.empty()) return islands;
+    size_t main = 0;
+    for (size_t k = 1; k < parts.size(); k++) {
+        const TPart &p = parts[k], &m = parts[main];
+        if (p.interior != m.interior ? p.interior : p.pixels.size() > m.pixels.size()) main = k;
+    }
+    for (const POINT q : parts[main].pixels) body[size_t(q.y) * size_t(map.W) + size_t(q.x)] = i;
+    for (size_t k = 0; k < parts.size(); k++)
+        if (k != main) islands.push_back(TIsland{std::move(parts[k].pixels), -1});
+    return islands;
+}
+
+// The piece whose main part has the most 4-neighbour contacts with the
+// island (ties: the lower index), or -1 when it touches none.
+int32_t takerOf(const OMyImage &map, int32_t i, const TIsland &island, const std::vector<int32_t> &body) {
+    std::vector<int32_t> contact;
+    for (const POINT q : island.pixels) {
+        const POINT next[4] = {{q.x, q.y - 1}, {q.x - 1, q.y}, {q.x + 1, q.y}, {q.x, q.y + 1}};
+        for (const POINT r : next) {
+            if (r.x < 0 || r.y < 0 || r.x >= map.W || r.y >= map.H) continue;
+            const int32_t other = body[size_t(r.y) * size_t(map.W) + size_t(r.x)];
+            if (other >= 0 && other != i) contact.push_back(other);
+        }
+    }
+    std::sort(contact.begin(), contact.end());
+    int32_t best = -1, bestCount = 0;
+    for (size_t s = 0; s < contact.size();) {
+        size_t e = s;
+        while (e < contact.size() && contact[e] == contact[s]) e++;
+        if (int32_t(e - s) > bestCount) best = contact[s], bestCount = int32_t(e - s);
+        s = e;
+    }
+    return best;
+}
+
+void widen(TJigBox &m, POINT p) {
+    if (m.w < 1 || m.h < 1) {
+        m = TJigBox{p.x, p.y, 1, 1};
+        return;
+    }
+    const int32_t l = std::min(m.x, p.x), t = std::min(m.y, p.y);
+    const int32_t r = std::max(m.x + m.w - 1, p.x), b = std::max(m.y + m.h - 1, p.y);
+    m = TJigBox{l, t, r - l + 1, b - t + 1};
+}
+
+}  // namespace
+
+int64_t joinPieceIslands(OMyImage &map, int32_t pieces, const TPieceAtPixel &pieceAt) {
+    int64_t repainted = 0;
+    if (pieces <= 0 || map.W <= 0 || map.H <= 0) return 0;
+    std::vector<std::vector<TIsland>> found{size_t(pieces)};
+    // The piece whose main part holds each pixel, -1 for the rest.
+    std::vector<int32_t> body;
+    // An island joins the main part of a neighbour, so main parts only grow;
+    // an island that touches only other islands joins in a later round,
+    // once they belong to a main part.
+    for (int32_t round = 0; round < 16; round++) {
+        body.assign(size_t(map.W) * size_t(map.H), -1);
+        // Every piece is examined on the same map, and the islands of
+        // different pieces are different pixels, so applying them in piece
+        // order gives the same map on any number of processors.
+        parallelFor(pieces, [&](int32_t i) { found[size_t(i)] = findParts(map, i, pieceAt, body); });
+        parallelFor(pieces, [&](int32_t i) {
+            for (TIsland &island : found[size_t(i)]) island.to = takerOf(map, i, island, body);
+        });
+        int64_t moved = 0;
+        for (int32_t i = 0; i < pieces; i++) {
+            for (const TIsland &island : found[size_t(i)]) {
+                if (island.to < 0) continue;
+                TJig &to = arJigs[size_t(island.to)];
+                const int32_t colour = jigMapColour(to);
+                for (const POINT p : island.pixels) {
+                    setPixelRGB(map, p.x, p.y, colour);
+                    widen(to.mask, p);
+                }
+                moved += int64_t(island.pixels.size());
+            }
+            found[size_t(i)].clear();
+        }
+        repainted += moved;
+        if (moved == 0) break;
+    }
+    return repainted;
+}
+
+bool pieceHasInterior(const OMyImage &map, int32_t i) {
+    const TPieceArea a = areaOf(map, i);
+    for (int32_t y = a.y0 + 1; y < a.y1 - 1; y++)
+        for (int32_t x = a.x0 + 1; x < a.x1 - 1; x++)
+            if (isInterior(map, a, x, y)) return true;
+    return false;
+}
