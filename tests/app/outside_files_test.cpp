@@ -1,5 +1,5 @@
 // Every reader of a file from outside (jigsaw file, saved game, RAR archive,
-// language file, figure data file, knob-glyph strip) against a table of bad
+// language file, settings file, figure data file, knob-glyph strip) against a table of bad
 // inputs: an empty file, a truncated one, garbage, a header with a huge size
 // field, a folder, a named pipe, a device, an unreadable file and a dangling
 // link. Each is refused with its reason, none blocks, and no file changes.
@@ -14,6 +14,7 @@
 #include <map>
 
 #include "app/game_files.h"
+#include "app/settings.h"
 #include "builder/figures.h"
 #include "builder/knobs.h"
 #include "foundations/file_names.h"
@@ -89,6 +90,11 @@ TEST_F(OutsideFiles, EveryReaderRefusesBadInputsWithItsReasonAndChangesNothing) 
          [](const std::string &p, std::string &) { return extractRarFile(p, "tiny.txt").has_value(); }},
         {"language file", "lng", kSeeds + "strings_file/english.lng", 0,
          [](const std::string &p, std::string &why) { return readStringsFile(p, &why).has_value(); }},
+        {"settings file", "plist", kSeeds + "settings_file/full.plist", 0,
+         [](const std::string &p, std::string &) {
+             pFileNames->sSettings = p;
+             return readSettingsFile().has_value();
+         }},
         {"figure file", "dat", kSeeds + "figure_file/pic_tolva.dat", 8,
          [](const std::string &p, std::string &) { return loadFigureShapesFromFile(p); }},
         {"glyph strip", "gif", kSeeds + "glyph_strip/fig0-gray.gif", 6,
