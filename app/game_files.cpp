@@ -210,8 +210,13 @@ void parseJigBody(TByteSource &src, uint32_t bodyPos, int32_t W, int32_t H, TJig
     std::vector<uint8_t> picture = readScrambledBlock(src, kJigPictureKey, SCRAMBLE_ROTATING);
     TJigBody b;
     if (isAscii(text)) b.text.assign(text.begin(), text.end());
-    b.picture = decodeOrFail(picture, false, "picture");
-    if (b.picture->W != W || b.picture->H != H) throw RES_ERR("picture size differs from the header");
+    // The header may hold the picture's size as stored, before its EXIF
+    // orientation turns it: the orientation that gives the header's size is
+    // the one taken.
+    b.picture = std::make_shared<OMyImage>();
+    std::string error;
+    if (picture.empty() || !decodePictureOfSize(picture.data(), picture.size(), false, W, H, *b.picture, &error))
+        throw RES_ERR("picture not decodable or of another size than the header's: " + error);
     out = std::move(b);
 }
 
@@ -310,7 +315,16 @@ bool isPocketValid(const TPocketEntry &e) {
 // in raw, the decoded image comes back.
 OMyImagePtr readImageBlock(TByteSource &src, uint8_t key, std::vector<uint8_t> &raw, const char *what) {
     raw = readScrambledBlock(src, key, SCRAMBLE_CONSTANT);
-    OMyImagePtr img = decodeOrFail(raw, true, what);
+    OMyImagePtr img;
+    if (key == kPieceMapKey) {
+        // The map's codes are its colours whatever its alpha says.
+        img = std::make_shared<OMyImage>();
+        std::string error;
+        if (raw.empty() || !decodePieceMap(raw.data(), raw.size(), *img, &error) || img->W < 1 || img->H < 1)
+            throw RES_ERR(std::string(what) + " not decodable: " + error);
+    } else {
+        img = decodeOrFail(raw, true, what);
+    }
     scrambleBytes(raw.data(), raw.size(), key, SCRAMBLE_CONSTANT);
     return img;
 }

@@ -157,7 +157,8 @@ struct TJigBody {
     OMyImagePtr picture;  // decoded, not converted; exactly W x H
 };
 // Reads the description and the picture from bodyPos; the picture must be
-// W x H. RES_ERR on any fault.
+// W x H, turned upright by its EXIF orientation or as stored, whichever gives
+// that size. RES_ERR on any fault.
 void parseJigBody(TByteSource &src, uint32_t bodyPos, int32_t W, int32_t H, TJigBody &out);
 
 // The bytes of a jigsaw file. The code field is ten zero bytes but for the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <charconv>
 #include <cstring>
 
@@ -208,14 +209,28 @@ std::string systemReportPath(const OFileNames &names, const std::optional<std::s
     return *path;
 }
 
+std::string pathWithoutHome(const std::string &path, const std::string &home)
+{
+    std::string h = home;
+    while (h.size() > 1 && h.back() == '/')
+        h.pop_back();
+    if (h.empty() || h == "/" || path.compare(0, h.size(), h) != 0)
+        return path;
+    if (path.size() == h.size())
+        return "~";
+    return path[h.size()] == '/' ? "~" + path.substr(h.size()) : path;
+}
+
 void collectGameReportInputs(TReportInputs &in)
 {
+    const char *home = std::getenv("HOME");
+    const std::string h = home ? home : "";
     if (pFileNames) {
-        in.resourcePath = pFileNames->sResourcePath;
-        in.jigsPath = pFileNames->sJigsPath;
+        in.resourcePath = pathWithoutHome(pFileNames->sResourcePath, h);
+        in.jigsPath = pathWithoutHome(pFileNames->sJigsPath, h);
         in.gameOpen = pFileNames->bOpen;
-        in.sJig = pFileNames->sJig;
-        in.sSolve = pFileNames->sSolve;
+        in.sJig = pathWithoutHome(pFileNames->sJig, h);
+        in.sSolve = pathWithoutHome(pFileNames->sSolve, h);
         in.sJigName = pFileNames->sJigName;
     }
     if (in.gameOpen) {

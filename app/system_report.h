@@ -96,8 +96,14 @@ std::string buildSystemReport(const TReportInputs &in);
 // `names` when `path` is absent or empty.
 std::string systemReportPath(const OFileNames &names, const std::optional<std::string> &path);
 
+// A path with the player's home folder written as "~" ("/home/p/x" with home
+// "/home/p" gives "~/x"), so that the report does not carry the user's name.
+// Other paths, and any path for an empty or root home, stay as they are.
+std::string pathWithoutHome(const std::string &path, const std::string &home);
+
 // Fills the game and settings values of `in` from the core's globals
-// (pFileNames, rCurJigOpt, the play windows, the solve state, the settings).
+// (pFileNames, rCurJigOpt, the play windows, the solve state, the settings);
+// paths are given without the home folder ($HOME).
 void collectGameReportInputs(TReportInputs &in);
 
 // Writes the text to `path` through a temporary file renamed over it; false

@@ -22,6 +22,19 @@ enum class TImageFileType { PNG, TIFF, BMP };
 bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img, std::string *error = nullptr);
 bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, std::string *error = nullptr);
 
+// Decodes a picture whose size W x H is known beforehand (a jigsaw file's
+// header holds it) like decodePicture: turned upright by its EXIF
+// orientation when that gives W x H, else as stored when that does (the
+// header may hold the size before the orientation); fails when neither does.
+bool decodePictureOfSize(const uint8_t *data, size_t len, bool bConvert, int32_t W, int32_t H, OMyImage &img,
+                         std::string *error = nullptr);
+
+// Decodes a piece map like decodePicture with bConvert, but takes its colour
+// bytes as stored whatever their alpha (a clear pixel keeps its colour, a
+// premultiplied file is not divided by its alpha) and makes every pixel
+// opaque: the colours are the pieces' codes, the alpha carries no meaning.
+bool decodePieceMap(const uint8_t *data, size_t len, OMyImage &img, std::string *error = nullptr);
+
 // Encodes img as a file of the given type into out. PNG and TIFF keep every
 // byte of an RGB or RGBA image (TIFF: for opaque images; translucent pixels
 // may be stored premultiplied); BMP is encodeImageBMP's 32-bit file. False

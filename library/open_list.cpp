@@ -137,19 +137,9 @@ bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m) {
     const bool saved = pFileNames ? pFileNames->isSavedGamePath(entry.sAbsPath)
                                   : asciiLower(pathExtensionOf(entry.sAbsPath)) == "svm";
     const bool ok = saved ? readSolveHeader(entry.sAbsPath, true) : readJigHeader(entry.sAbsPath, true);
-    if (!ok || !miPreview || miPreview->W == 0 || !miPreview->pMem) return false;
-    int32_t w = miPreview->W, h = miPreview->H;
-    fitSize(w, h, m.picW, m.picH);
-    OMyImagePtr cell = newImageAlpha(m.picW, m.picH, true);
-    OMyImagePtr scaled = newImageAlpha(w, h, true);
-    if (cell->W == 0 || scaled->W == 0) return false;
-    if (w == miPreview->W && h == miPreview->H)
-        blitImage(*scaled, 0, 0, w, h, *miPreview, 0, 0, false);
-    else if (!scaleImage(*scaled, *miPreview))
-        return false;
-    blitImage(*cell, (m.picW - w) / 2, (m.picH - h) / 2, w, h, *scaled, 0, 0, false);
-    entry.image = cell;
-    return true;
+    if (!ok || !miPreview) return false;
+    entry.image = makeCellPicture(*miPreview, m);
+    return entry.image != nullptr;
 }
 
 // ---------------------------------------------------------------------------

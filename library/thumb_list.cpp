@@ -4,6 +4,21 @@
 
 #include "foundations/utils.h"
 
+OMyImagePtr makeCellPicture(const OMyImage &src, const TThumbMetrics &m) {
+    if (src.W < 1 || src.H < 1 || !src.pMem) return nullptr;
+    int32_t w = src.W, h = src.H;
+    fitSize(w, h, m.picW, m.picH);
+    OMyImagePtr cell = newImageAlpha(m.picW, m.picH, true);
+    OMyImagePtr scaled = newImageAlpha(w, h, true);
+    if (cell->W == 0 || scaled->W == 0) return nullptr;
+    if (w == src.W && h == src.H)
+        blitImage(*scaled, 0, 0, w, h, src, 0, 0, false);
+    else if (!scaleImage(*scaled, src))
+        return nullptr;
+    blitImage(*cell, (m.picW - w) / 2, (m.picH - h) / 2, w, h, *scaled, 0, 0, false);
+    return cell;
+}
+
 void OThumbList::addListThumb(OThumbEntryPtr entry) {
     bList = true;
     arListThumbs.push_back(std::move(entry));

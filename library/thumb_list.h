@@ -26,6 +26,11 @@ struct TThumbMetrics {
 inline constexpr TThumbMetrics kOpenThumbMetrics{176, 168, 160, 120, 160, 24, 135};
 inline constexpr TThumbMetrics kDnThumbMetrics{196, 183, 180, 135, 180, 24, 150};
 
+// A cell picture of the grid's picture size (RGBA, transparent) with the
+// whole of src shrunk to fit it (never enlarged) and centred; null when src
+// has no pixels or the image cannot be had.
+OMyImagePtr makeCellPicture(const OMyImage &src, const TThumbMetrics &m);
+
 // One entry of a grid. Each grid's entries derive from it with their own fields.
 struct OThumbEntry {
     virtual ~OThumbEntry() = default;

@@ -182,6 +182,9 @@ void sendToOtherSide(int32_t x, int32_t y)
             moveJigsToOtherSide(false);
         }
         bDragState = 0;
+        // The carry ends here without a drop: a puzzle turned upright while
+        // carried is solved now (the check is skipped while pieces are carried).
+        checkPuzzleSolved();
         return;
     }
     iActiveJig = jigAtPoint(x, y);

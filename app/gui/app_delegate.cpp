@@ -12,6 +12,7 @@
 #include "app/gui/help_form.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
 #include "app/gui/main_form.h"
 #include "foundations/file_names.h"
@@ -45,6 +46,7 @@ MCAppDelegate::~MCAppDelegate()
         freeHelpForm();
         freeOptionsForm();
         freeProgressForm();
+        freeDownloadForm();
         freeOpenForm();
         form_->releaseForm();
         terminated_ = true;
@@ -76,6 +78,7 @@ void MCAppDelegate::applicationDidFinishLaunching()
     // Temporary files of saves that a crash or a kill stopped.
     removeStaleReplaceFiles(pFileNames->sJigsPath);
     createOpenForm();
+    createDownloadForm();
     createProgressForm();
     createOptionsForm();
     // The background and information dialogs are made for each use.
@@ -118,6 +121,7 @@ bool MCAppDelegate::applicationShouldTerminate()
     freeHelpForm();
     freeOptionsForm();
     freeProgressForm();
+    freeDownloadForm();
     freeOpenForm();
     if (form_)
         form_->releaseForm();

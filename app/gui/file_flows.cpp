@@ -1,5 +1,6 @@
 #include "app/gui/file_flows.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "app/game_files.h"
@@ -10,6 +11,7 @@
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
 #include "foundations/utils.h"
+#include "library/gui/download_form.h"
 #include "library/gui/open_form.h"
 #include "table/autosave_state.h"
 #include "table/backgrounds.h"
@@ -25,10 +27,16 @@ bool bSkipStartupOpen = false;
 
 namespace {
 
-// Where the download dialog comes in: result 2 of the open dialog.
+// Result 2 of the open dialog (its Extra button): the download dialog.
 void openDownloadDialog()
 {
-    // The download dialog (pDownloadForm->showForm(false)) is shown here.
+    // A modal session that holds the busy byte until it closes; it begins
+    // once the open flow's caller has let go of the byte, and its Close may
+    // come back here with the first jigsaw that arrived.
+    QTimer::singleShot(0, [] {
+        if (pDownloadForm)
+            pDownloadForm->showForm(false);
+    });
 }
 
 // A hidden play window shown again at the top-left corner of the view.

@@ -118,7 +118,9 @@ void MCHelpPanel::resizeEvent(QResizeEvent *event)
 
 void MCHelpPanel::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && closeButton_) {
+    const bool closeKey = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+                          event->key() == Qt::Key_Enter;
+    if (closeKey && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && closeButton_) {
         closeButton_->click();
         return;
     }
@@ -148,7 +150,8 @@ void MCHelp2::initForm()
     o_ButFontDec = makeBarButton(o_Window, "hb_font_dec", myRect(172, 10, 36, 25), [this] { webView->zoomOut(1); });
     o_ButFontInc = makeBarButton(o_Window, "hb_font_inc", myRect(216, 10, 36, 25), [this] { webView->zoomIn(1); });
 
-    // The close button is out of sight; it answers only its key, Escape.
+    // The close button is out of sight; it answers only its keys, Escape and
+    // Return (the panel's keyPressEvent).
     o_ButClose = makeButton(o_Window, 0, false, myRect(260, 9, 43, 32), [this] { butClosePressed(); });
     o_ButClose->setText(QStringLiteral("X"));
     o_ButClose->setShortcut(QKeySequence(Qt::Key_Escape));

@@ -49,7 +49,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    // Escape that no control took presses the close button.
+    // Escape, and Return that no control took (a focused link takes it),
+    // press the close button.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

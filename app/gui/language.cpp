@@ -2,6 +2,7 @@
 
 #include "app/gui/help_form.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/settings.h"
 #include "library/gui/open_form.h"
 #include "foundations/gui/lang_gui.h"
@@ -49,6 +50,8 @@ void translateDialogs()
         pOpenForm->translateForm();
 
     // download dialog
+    if (pDownloadForm)
+        pDownloadForm->translateForm();
 
     // options dialog
     if (pOptionsForm)

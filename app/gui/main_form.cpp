@@ -22,6 +22,7 @@
 #include "app/gui/color_form.h"
 #include "app/gui/info_form.h"
 #include "app/gui/options_form.h"
+#include "library/gui/download_form.h"
 #include "app/commands.h"
 #include "app/gui/file_flows.h"
 #include "app/last_files.h"
@@ -621,9 +622,10 @@ void MCMainForm::MenuFileSaveAs()
 
 void MCMainForm::MenuFileDownload()
 {
-    if (!canRun(17))
+    if (!canRun(17) || !pDownloadForm)
         return;
-    // The download dialog: showForm(false).
+    // A modal session: the dialog holds the busy byte from here until it closes.
+    pDownloadForm->showForm(false);
 }
 
 void MCMainForm::MenuGameBkgAll()

@@ -97,10 +97,29 @@ bool decodeOwnBmp(const uint8_t *d, size_t len, bool bConvert, OMyImage &img, st
     return true;
 }
 
-bool decodeWith(QImageReader &reader, bool cutBmp, bool bConvert, OMyImage &img, std::string *error) {
+// How a picture is decoded.
+struct TDecodeMode {
+    bool bConvert = false;
+    bool upright = true;     // turned by its EXIF orientation, as a viewer shows it
+    bool keepColour = false; // colour bytes as stored whatever the alpha; alpha 255
+};
+
+// The same pixels read as not premultiplied: the colour bytes stay as they
+// were stored, also where the alpha is 0.
+QImage asStraightAlpha(QImage q) {
+    switch (q.format()) {
+        case QImage::Format_ARGB32_Premultiplied: q.reinterpretAsFormat(QImage::Format_ARGB32); break;
+        case QImage::Format_RGBA8888_Premultiplied: q.reinterpretAsFormat(QImage::Format_RGBA8888); break;
+        case QImage::Format_RGBA64_Premultiplied: q.reinterpretAsFormat(QImage::Format_RGBA64); break;
+        default: break;
+    }
+    return q;
+}
+
+bool decodeWith(QImageReader &reader, bool cutBmp, const TDecodeMode &mode, OMyImage &img, std::string *error) {
     img.clear();
     QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
-    reader.setAutoTransform(true); // upright by the EXIF orientation, as a viewer shows it
+    reader.setAutoTransform(mode.upright);
     const QSize announced = reader.size();
     if (announced.isValid() && !isPictureSizeAllowed(announced.width(), announced.height())) {
         setError(error, tooLarge(announced));
@@ -115,7 +134,29 @@ bool decodeWith(QImageReader &reader, bool cutBmp, bool bConvert, OMyImage &img,
         setError(error, "picture not decodable: " + reader.errorString().toStdString());
         return false;
     }
-    return createFromImage(img, q, bConvert, error);
+    if (!mode.keepColour) return createFromImage(img, q, mode.bConvert, error);
+    if (!createFromImage(img, asStraightAlpha(std::move(q)), true, error)) return false;
+    for (int32_t y = 0; y < img.H; ++y) {
+        uint8_t *p = getPixelPtr(img, 0, y);
+        for (int32_t x = 0; x < img.W; ++x, p += 4) p[3] = 255;
+    }
+    return true;
+}
+
+bool decodeBytes(const uint8_t *data, size_t len, const TDecodeMode &mode, OMyImage &img, std::string *error) {
+    img.clear();
+    if (!data || len == 0) {
+        setError(error, "picture not decodable: no data");
+        return false;
+    }
+    bool handled = false;
+    const bool ok = decodeOwnBmp(data, len, mode.bConvert || mode.keepColour, img, error, handled);
+    if (handled) return ok;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(len));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return decodeWith(reader, isCutBmp(data, len, len), mode, img, error);
 }
 
 } // namespace
@@ -149,20 +190,71 @@ bool createFromImage(OMyImage &img, const QImage &picture, bool bConvert, std::s
 }
 
 bool decodePicture(const uint8_t *data, size_t len, bool bConvert, OMyImage &img, std::string *error) {
-    if (!data || len == 0) {
-        img.clear();
-        setError(error, "picture not decodable: no data");
-        return false;
-    }
+    TDecodeMode mode;
+    mode.bConvert = bConvert;
+    return decodeBytes(data, len, mode, img, error);
+}
+
+bool decodePictureOfSize(const uint8_t *data, size_t len, bool bConvert, int32_t W, int32_t H, OMyImage &img,
+                         std::string *error) {
+    TDecodeMode mode;
+    mode.bConvert = bConvert;
+    if (!decodeBytes(data, len, mode, img, error)) return false;
+    if (img.W == W && img.H == H) return true;
+    const std::string upright = std::to_string(img.W) + " x " + std::to_string(img.H);
+    // The size may be that of the picture as stored, before its orientation.
+    mode.upright = false;
+    if (decodeBytes(data, len, mode, img, error) && img.W == W && img.H == H) return true;
     img.clear();
-    bool handled = false;
-    const bool ok = decodeOwnBmp(data, len, bConvert, img, error, handled);
-    if (handled) return ok;
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), static_cast<qsizetype>(len));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return decodeWith(reader, isCutBmp(data, len, len), bConvert, img, error);
+    setError(error, "picture of " + upright + " pixels, not " + std::to_string(W) + " x " + std::to_string(H));
+    return false;
+}
+
+// A copy of a TIFF file whose first image's extra samples (the alpha) are
+// marked as of no meaning, when it marks them as alpha; else empty. The
+// platform's TIFF reader multiplies the colours by an unassociated alpha,
+// which would turn every clear pixel black.
+std::vector<uint8_t> tiffWithoutAlpha(const uint8_t *d, size_t len) {
+    if (len < 8) return {};
+    const bool little = d[0] == 'I' && d[1] == 'I' && d[2] == 42 && d[3] == 0;
+    const bool big = d[0] == 'M' && d[1] == 'M' && d[2] == 0 && d[3] == 42;
+    if (!little && !big) return {};
+    auto get = [&](size_t at, int n) -> uint32_t {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint32_t(d[at + size_t(i)]) << (8 * (little ? i : n - 1 - i));
+        return v;
+    };
+    const uint64_t ifd = get(4, 4);
+    if (ifd + 2 > len) return {};
+    const uint32_t entries = get(size_t(ifd), 2);
+    if (ifd + 2 + uint64_t(entries) * 12 > len) return {};
+    for (uint32_t k = 0; k < entries; ++k) {
+        const size_t e = size_t(ifd + 2 + uint64_t(k) * 12);
+        if (get(e, 2) != 338 || get(e + 2, 2) != 3) continue;  // ExtraSamples, SHORT values
+        const uint64_t count = get(e + 4, 4);
+        const uint64_t at = count <= 2 ? e + 8 : get(e + 8, 4);
+        if (count == 0 || at + count * 2 > len) return {};
+        std::vector<uint8_t> copy(d, d + len);
+        bool changed = false;
+        for (uint64_t v = 0; v < count; ++v) {
+            const size_t p = size_t(at + v * 2);
+            if (get(p, 2) == 1 || get(p, 2) == 2) copy[p] = copy[p + 1] = 0, changed = true;
+        }
+        if (!changed) return {};
+        return copy;
+    }
+    return {};
+}
+
+bool decodePieceMap(const uint8_t *data, size_t len, OMyImage &img, std::string *error) {
+    TDecodeMode mode;
+    mode.bConvert = true;
+    mode.keepColour = true;
+    if (data) {
+        const std::vector<uint8_t> plain = tiffWithoutAlpha(data, len);
+        if (!plain.empty()) return decodeBytes(plain.data(), plain.size(), mode, img, error);
+    }
+    return decodeBytes(data, len, mode, img, error);
 }
 
 bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, std::string *error) {

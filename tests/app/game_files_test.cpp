@@ -98,6 +98,42 @@ TSolveLayout solveLayout(const Bytes &b) {
     return l;
 }
 
+// An uncompressed RGBA TIFF of img's colours with every alpha byte 0; the
+// alpha is associated (premultiplied) when extraSample is 1, unassociated
+// when it is 2.
+Bytes clearTiff(const OMyImage &img, uint16_t extraSample) {
+    Bytes t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto u16 = [&](uint32_t v) { t.push_back(uint8_t(v)), t.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const uint32_t W = uint32_t(img.W), H = uint32_t(img.H), entries = 11;
+    const uint32_t bitsAt = 8 + 2 + entries * 12 + 4, pixelsAt = bitsAt + 8;
+    u16(entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        u16(tag), u16(type), u32(count);
+        if (type == 3 && count == 1) u16(value), u16(0);
+        else u32(value);
+    };
+    entry(256, 4, 1, W);                // width
+    entry(257, 4, 1, H);                // height
+    entry(258, 3, 4, bitsAt);           // 8 bits a sample
+    entry(259, 3, 1, 1);                // no compression
+    entry(262, 3, 1, 2);                // RGB
+    entry(273, 4, 1, pixelsAt);         // the one strip
+    entry(277, 3, 1, 4);                // samples a pixel
+    entry(278, 4, 1, H);                // rows a strip
+    entry(279, 4, 1, W * H * 4);        // strip bytes
+    entry(284, 3, 1, 1);                // interleaved
+    entry(338, 3, 1, extraSample);      // the fourth sample is alpha
+    u32(0);
+    for (int k = 0; k < 4; ++k) u16(8);
+    for (int32_t y = 0; y < img.H; ++y)
+        for (int32_t x = 0; x < img.W; ++x) {
+            const int32_t c = getPixelRGB(img, x, y);
+            t.insert(t.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0});
+        }
+    return t;
+}
+
 // What a refused file must leave as it was.
 struct TGameSnapshot {
     TJigOpt cur, open;
@@ -458,6 +494,36 @@ TEST_F(GameFiles, DamagedJigsawFilesAreRefusedWithNothingChanged) {
     EXPECT_EQ(rCurJigOpt.TotalTileNum, rOpenJigOpt.TotalTileNum);
 }
 
+TEST_F(GameFiles, AnExifTurnedPictureMatchesItsHeaderEitherWay) {
+    // Stored 16 x 8 with orientation 6, shown 8 x 16 with the red half on top.
+    const Bytes jpeg = readFileBytes(std::string(TOLVA_TEST_DATA) + "/images/exif-orientation6.jpg");
+    struct Case {
+        int32_t W, H;
+        bool ok;
+    };
+    // Upright (red on top) or as stored (red on the left): red at the
+    // top-left corner, blue at the bottom-right one either way.
+    for (const Case c : {Case{8, 16, true}, Case{16, 8, true}, Case{16, 16, false}}) {
+        SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
+        const Bytes file = encodeJigFile(c.W, c.H, 0, encoded(*pattern(8, 8), TImageFileType::PNG), "turned", jpeg);
+        TMemorySource src(file.data(), file.size());
+        TJigHeader hdr;
+        ASSERT_NO_THROW(parseJigHeader(src, hdr));
+        TJigBody body;
+        if (!c.ok) {
+            EXPECT_THROW(parseJigBody(src, hdr.BodyPos, hdr.W, hdr.H, body), std::exception);
+            continue;
+        }
+        ASSERT_NO_THROW(parseJigBody(src, hdr.BodyPos, hdr.W, hdr.H, body));
+        ASSERT_EQ(body.picture->W, c.W);
+        ASSERT_EQ(body.picture->H, c.H);
+        const int32_t red = getPixelRGB(*body.picture, 2, 2) & 0xFF;
+        const int32_t far = getPixelRGB(*body.picture, c.W - 3, c.H - 3) & 0xFF;
+        EXPECT_GT(red, 200);
+        EXPECT_LT(far, 60);
+    }
+}
+
 TEST_F(GameFiles, NewGameTakesTheThumbnailOfItsOwnFile) {
     const std::string a = data("A.tlv"), b = data("B.tlv");
     writeFileBytes(a, smallJigsaw(160, 120, "first"));
@@ -639,6 +705,49 @@ TEST_F(GameFiles, SaveAndLoadKeepEveryRecord) {
             const bool applied = k != 1 || c.restored;
             EXPECT_EQ(w.iScrollL, applied ? pocketScroll[k].x : 0) << k;
             EXPECT_EQ(w.iScrollT, applied ? pocketScroll[k].y : 0) << k;
+        }
+    }
+}
+
+TEST_F(GameFiles, APieceMapWithClearAlphaGivesItsCodes) {
+    // The piece map's alpha byte carries no meaning: a map stored with alpha
+    // 0 (premultiplied or not) loads with the codes it holds.
+    for (const uint16_t extraSample : {uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(extraSample == 1 ? "associated alpha" : "unassociated alpha");
+        makeTestGame(TTestGameSpec{});
+        const std::string path = data("clear-map.svm");
+        deleteFile(path);
+        ASSERT_TRUE(saveSolveFile(path, false));
+        const OMyImagePtr map = miPieceMap;
+        const int32_t pieces = rCurJigOpt.TotalTileNum;
+
+        Bytes b = readFileBytes(path);
+        const TSolveLayout l = solveLayout(b);
+        Bytes tiff = clearTiff(*map, extraSample);
+        scrambleBytes(tiff.data(), tiff.size(), kPieceMapKey, SCRAMBLE_CONSTANT);
+        Bytes block(4, 0);
+        setU32(block, 0, uint32_t(tiff.size()));
+        block.insert(block.end(), tiff.begin(), tiff.end());
+        b.erase(b.begin() + ptrdiff_t(l.map), b.begin() + ptrdiff_t(l.desc));
+        b.insert(b.begin() + ptrdiff_t(l.map), block.begin(), block.end());
+        setU32(b, 15, uint32_t(u32At(b, 15) + block.size() - (l.desc - l.map)));  // the tail position
+        writeFileBytes(path, b);
+
+        makeTestGame(TTestGameSpec{320, 200, 3, 2, false, false, 99, "other", "other"});
+        ASSERT_TRUE(readSolveHeader(path, false));
+        ASSERT_TRUE(loadSolveBody(path));
+        ASSERT_EQ(miPieceMap->W, map->W);
+        for (int32_t y = 0; y < map->H; ++y)
+            for (int32_t x = 0; x < map->W; ++x)
+                ASSERT_EQ(getPixelRGB(*miPieceMap, x, y), getPixelRGB(*map, x, y)) << x << "," << y;
+        // Every piece image shows its piece.
+        ASSERT_EQ(int32_t(arJigImages.size()), pieces);
+        for (int32_t i = 0; i < pieces; ++i) {
+            const OMyImage &img = *arJigImages[size_t(i)];
+            int64_t opaque = 0;
+            for (int32_t y = 0; y < img.H; ++y)
+                for (int32_t x = 0; x < img.W; ++x) opaque += getPixelPtr(img, x, y)[3] != 0;
+            EXPECT_GT(opaque, 0) << "piece " << i;
         }
     }
 }

@@ -257,3 +257,21 @@ TEST(SystemReport, FileInTheDataFolderAndUnwritableTargets)
     EXPECT_TRUE(fs::is_empty(dir / "a folder"));
     EXPECT_EQ(readFileText((dir / "r.txt").string()), text);
 }
+
+TEST(SystemReport, PathsLeaveOutTheHomeFolder)
+{
+    struct Case {
+        const char *path, *home, *expected;
+    } cases[] = {
+        {"/home/ann/.local/share/Tolva Jigsaw Yemora", "/home/ann", "~/.local/share/Tolva Jigsaw Yemora"},
+        {"/home/ann/x.svm", "/home/ann/", "~/x.svm"},
+        {"/home/ann", "/home/ann", "~"},
+        {"/home/anna/x.svm", "/home/ann", "/home/anna/x.svm"},
+        {"/usr/share/tolva-jigsaw-yemora", "/home/ann", "/usr/share/tolva-jigsaw-yemora"},
+        {"/srv/x", "/", "/srv/x"},
+        {"/srv/x", "", "/srv/x"},
+        {"", "/home/ann", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pathWithoutHome(c.path, c.home), c.expected) << c.path << " / " << c.home;
+}

@@ -6,6 +6,7 @@
 
 #include "foundations/utils.h"
 #include "library/dn_info.h"
+#include "library/dn_list.h"
 #include "library/dn_protocol.h"
 #include "tests/support/dn_fixtures.h"
 #include "tests/support/file_bytes.h"
@@ -137,6 +138,48 @@ TEST(DnProtocol, ExtractionWritesOnlyACheckedJigsawInPlace)
         EXPECT_EQ(readFileBytes(target), old);
         EXPECT_EQ(boxes.messages.size(), 1u);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DnList, BuiltOnceFromTheThumbnailsThenOnlyRefreshed)
+{
+    const std::string dir = ::testing::TempDir() + "/dn_list";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/thumbs");
+    std::filesystem::create_directories(dir + "/data");
+    OThumbList list(kDnThumbMetrics);
+    // No thumbnail yet: no list, and the next call is again a first one.
+    EXPECT_FALSE(updateDnListThumbs(list, dir + "/thumbs/", dir + "/data", "tlv"));
+    EXPECT_FALSE(list.bList);
+    for (const char *n : {"kite.JPG", "By the Water.jpg", "Autumn.jpg", "notes.txt", "Grey.jpeg"})
+        writeFileBytes(dir + "/thumbs/" + n, {1});
+    std::filesystem::create_directory(dir + "/thumbs/Folder.jpg");
+    writeFileBytes(dir + "/data/By the Water.tlv", {1});
+    updateDnListThumbs(list, dir + "/thumbs/", dir + "/data", "tlv");
+    ASSERT_EQ(list.count(), 3u);
+    std::vector<std::string> names;
+    for (const auto &e : list.arListThumbs) {
+        const auto &d = static_cast<const ODnListThumb &>(*e);
+        names.push_back(d.sDisplayName);
+        EXPECT_EQ(d.sThumbAbsPath, dir + "/thumbs/" + lastPathPart(d.sThumbAbsPath));
+        EXPECT_EQ(d.sJigAbsPath, dir + "/data/" + d.sDisplayName + ".tlv");
+        EXPECT_EQ(d.bNewJig, d.sDisplayName != "By the Water");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Autumn", "By the Water", "kite"}));
+    EXPECT_EQ(list.pSelThumb, list.arListThumbs[0]);
+
+    // Later calls read no names, only whether each jigsaw is there.
+    list.pSelThumb = list.arListThumbs[2];
+    writeFileBytes(dir + "/thumbs/New.jpg", {1});
+    writeFileBytes(dir + "/data/Autumn.tlv", {1});
+    EXPECT_TRUE(updateDnListThumbs(list, dir + "/thumbs/", dir + "/data", "tlv"));
+    EXPECT_EQ(list.count(), 3u);
+    EXPECT_FALSE(static_cast<const ODnListThumb &>(*list.arListThumbs[0]).bNewJig);
+    EXPECT_EQ(list.pSelThumb, list.arListThumbs[2]);
+    EXPECT_FALSE(updateDnListThumbs(list, dir + "/thumbs/", dir + "/data", "tlv"));
 }
 
 } // namespace

@@ -44,4 +44,11 @@ inline std::vector<uint8_t> rarOf(const std::vector<std::pair<std::string, std::
     return writeRar20Archive(list, opt);
 }
 
+// The archive the download server keeps for a title, as the server kit makes
+// them: a credits text, then the jigsaw, solid.
+inline std::vector<uint8_t> serverArchive(const std::string &title, const std::vector<uint8_t> &jig)
+{
+    return rarOf({{title + ".txt", {'c'}}, {title + ".tlv", jig}}, true);
+}
+
 } // namespace dntest

@@ -340,6 +340,37 @@ TEST_F(MouseTest, TheOtherSideByTheRightButton) {
     EXPECT_EQ(jig(2).win, 0);
 }
 
+TEST_F(MouseTest, APuzzleTurnedUprightWhileCarriedAndSentOverIsCongratulated) {
+    // Both pieces joined and a quarter turn short of upright: the turn while
+    // carrying solves the puzzle, but the check waits for the carry's end,
+    // which here is the move to the other side.
+    clearPlayState();
+    makeSyntheticGrid(TSyntheticGrid{.cols = 2, .rows = 1, .rotate = true});
+    for (int32_t i = 0; i < 2; ++i) {
+        jig(i).rot = 3;
+        calcJigRotSize(i);
+    }
+    place(0, 300, 300);
+    place(1, 300, 300 + jig(0).shownH);
+    joinGroups({0, 1});
+    const POINT p = viewPointOn(0);
+    down(kL, kNone, p);
+    moveTo(kL, kNone, plus(p, 20, 0));
+    down(kR, kCommand, plus(p, 20, 0));  // the wheel's clockwise press
+    up(kR, kCommand, plus(p, 20, 0));
+    ASSERT_EQ(jig(0).rot, 0);
+    ASSERT_EQ(jig(1).rot, 0);
+    EXPECT_EQ(bSolved, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    click(kR, kNone, plus(p, 20, 0));
+    EXPECT_EQ(jig(0).win, 1);
+    EXPECT_EQ(bDragState, 0);
+    EXPECT_EQ(bSolved, 1);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"MS_Congratulat"});
+    up(kL, kNone, plus(p, 20, 0));
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Click-to-drag
 

@@ -114,11 +114,8 @@ TEST_F(Commands, GameCommandsWaitForAGameAndThenWork)
 
 TEST_F(Commands, CommandsOfDialogsNotYetBuiltStayDisabled)
 {
-    for (int c = 0; c < kPendingCommandNum; ++c)
-        if (!arCommandReady[size_t(c)]) {
-            ASSERT_TRUE(openSmallGame());
-            break;
-        }
+    // With a game open, so that only the ready flags decide.
+    ASSERT_TRUE(openSmallGame());
     const struct {
         int item;
         TPendingCommand cmd;

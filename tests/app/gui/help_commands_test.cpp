@@ -3,12 +3,14 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "app/game_files.h"
 #include "app/gui/help_form.h"
 #include "app/settings.h"
+#include "app/system_report.h"
 #include "builder/jig_options.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/lang_gui.h"
@@ -73,7 +75,9 @@ TEST_F(HelpCommands, SystemReportOfTheGameInPlayIsWrittenAndOpened)
     std::stringstream s;
     s << in.rdbuf();
     const std::string text = s.str();
-    EXPECT_NE(text.find("\n------ Jigsaw ------\n\nsJig: " + path + "\n"), std::string::npos);
+    const char *home = std::getenv("HOME");
+    EXPECT_NE(text.find("\n------ Jigsaw ------\n\nsJig: " + pathWithoutHome(path, home ? home : "") + "\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\nSideNum = 1\nJigs in MW_SIDE0 = " + std::to_string(rCurJigOpt.TotalTileNum) +
                         "\nJigs in MW_SIDE1 = 0\nJigs in MW_POCKET0 = 0\n"),
               std::string::npos);

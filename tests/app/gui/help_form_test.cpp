@@ -104,6 +104,19 @@ TEST_F(HelpPanel, PagesHistoryAndTextSize)
     EXPECT_FALSE(pHelpForm->isShown());
     EXPECT_EQ(shownFile(), page("english-help", "quick.htm"));
     EXPECT_TRUE(view()->isBackwardAvailable());
+
+    // Return closes it too, except on a link that has the keyboard: that
+    // link is followed.
+    showHelpPage();
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_FALSE(pHelpForm->isShown());
+    showHelpPage();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pHelpForm->o_Window));
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_Tab);
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_TRUE(pHelpForm->isShown());
+    EXPECT_EQ(shownFile(), page("english-help", "quick.htm"));
 }
 
 TEST_F(HelpPanel, LinksStayInTheHelpFolderAndMissingPagesSaySo)

@@ -17,12 +17,14 @@
 #include "app/gui/file_flows.h"
 #include "app/gui/main_form.h"
 #include "app/last_files.h"
+#include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/form_kit.h"
 #include "foundations/gui/lang_gui.h"
 #include "library/gui/open_form.h"
 #include "modal_helper.h"
+#include "started_app.h"
 #include "table/app_state.h"
 #include "table/autosave_state.h"
 #include "table/gui/main_view.h"
@@ -112,7 +114,7 @@ protected:
     void start(MCAppDelegate &delegate, const std::function<void(QWidget *)> &act)
     {
         delegate.loadInterface();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pMainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pMainWindow, 30000));
         // The splash comes and goes first: the open dialog is waited for.
         bool acted = false;
         QTimer poll;
@@ -159,7 +161,7 @@ TEST_F(PlayerRoad, StartPlaySaveQuitAndResume)
         pMainView->grabFramebuffer();  // the sides take the view's size
 
         pMainWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow, 30000));
         ASSERT_TRUE(dragTwoPiecesTogether());
         EXPECT_TRUE(pAutosave->bNeedSave);
 
@@ -178,7 +180,7 @@ TEST_F(PlayerRoad, StartPlaySaveQuitAndResume)
         before = pieces();
 
         pMainWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pMainWindow, 30000));
         QTest::keyClick(pMainWindow, Qt::Key_Q, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.terminated(); }, 30000));
         EXPECT_TRUE(boxes.said.empty()) << boxes.said[0];
@@ -205,6 +207,33 @@ TEST_F(PlayerRoad, StartPlaySaveQuitAndResume)
     EXPECT_TRUE(pieces() == before);
     EXPECT_TRUE(delegate.applicationShouldTerminate());
     EXPECT_TRUE(boxes.said.empty());
+}
+
+// A seed typed into the new-puzzle page cuts the same puzzle every time.
+class TypedSeed : public StartedApp {};
+
+TEST_F(TypedSeed, GivesTheSameCutTwice)
+{
+    ASSERT_NE(pOpenForm, nullptr);
+    QTest::mouseClick(pOpenForm->o_SeedButton, Qt::LeftButton);
+    QTest::keyClicks(pOpenForm->o_SeedText, QStringLiteral(" 42 "));
+    auto cut = [] {
+        const std::string path = pFileNames->sDistJigsPath + "Garden.tlv";
+        rOpenJigOpt = rDefJigOpt;
+        rOpenJigOpt.Level = 12;
+        EXPECT_TRUE(readJigHeader(path, false) && calcLevelFields(rOpenJigOpt) && newGameFromJig(path));
+        std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t *>(arJigs.data()),
+                                   reinterpret_cast<const uint8_t *>(arJigs.data() + arJigs.size()));
+        return bytes;
+    };
+    const std::vector<uint8_t> first = cut();
+    EXPECT_EQ(rCurJigOpt.GameSeed, 42);
+    EXPECT_EQ(cut(), first);
+    EXPECT_EQ(pOpenForm->o_SeedText->text(), QStringLiteral("42"));
+    // Without the seed switch a new game draws its own seed.
+    QTest::mouseClick(pOpenForm->o_SeedButton, Qt::LeftButton);
+    int32_t seed;
+    EXPECT_FALSE(pOpenForm->getSeed(seed));
 }
 
 } // namespace

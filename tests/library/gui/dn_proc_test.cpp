@@ -16,31 +16,11 @@
 #include "tests/library/gui/dn_test_server.h"
 #include "tests/support/dn_fixtures.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The boxes: every text is recorded; questions take the scripted answers in
-// turn (1 = Yes / Ok; 2 = No / Cancel once they run out).
-struct ScriptedBoxes : OUiHost {
-    ScriptedBoxes() { setUiHost(this); }
-    ~ScriptedBoxes() override { setUiHost(nullptr); }
-    void showMessage(const std::string &t) override { shown.push_back(t); }
-    int askYesNo(const std::string &t) override { return ask(t); }
-    int askOkCancel(const std::string &t) override { return ask(t); }
-    int ask(const std::string &t)
-    {
-        shown.push_back("? " + t);
-        if (answers.empty())
-            return 2;
-        const int a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    }
-    std::vector<std::string> shown;
-    std::vector<int> answers;
-};
 
 struct RecordingView : ODnView {
     void selectThumb(const ODnListThumbPtr &e) override { selected.push_back(e->sDisplayName); }
@@ -62,11 +42,9 @@ QByteArray qbytes(const std::vector<uint8_t> &v)
     return QByteArray(reinterpret_cast<const char *>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
-// The archive the server keeps for a title: its jigsaw after a credits file,
-// solid, as the server kit makes them.
 QByteArray archiveOf(const std::string &title, const std::vector<uint8_t> &jig)
 {
-    return qbytes(dntest::rarOf({{title + ".txt", {'c'}}, {title + ".tlv", jig}}, true));
+    return qbytes(dntest::serverArchive(title, jig));
 }
 
 class DnProcTest : public ::testing::Test {
@@ -188,9 +166,9 @@ TEST_F(DnProcTest, EachModeFetchesItsJigsawsIntoTheDataFolder)
         {"selected: a name with spaces, no message", DN_MODE_SELECTED, 1, {}, false, {},
          {"info.dat", "By the Water.rar"}, {}, {"By the Water"}},
         {"selected and present: Cancel sends nothing", DN_MODE_SELECTED, 0, {0}, false, {2}, {},
-         {"? replace Autumn?"}, {}},
+         {"replace Autumn?"}, {}},
         {"selected and present: Ok replaces it", DN_MODE_SELECTED, 0, {0}, false, {1},
-         {"info.dat", "Autumn.rar"}, {"? replace Autumn?"}, {"Autumn"}},
+         {"info.dat", "Autumn.rar"}, {"replace Autumn?"}, {"Autumn"}},
         {"selected: nothing selected", DN_MODE_SELECTED, -1, {}, false, {}, {}, {"MS_SelJigsaw"}, {}},
     };
     for (const Case &c : cases) {
@@ -205,11 +183,11 @@ TEST_F(DnProcTest, EachModeFetchesItsJigsawsIntoTheDataFolder)
         }
         names->setSFirstDownloadJig("");
         serverA.requests.clear();
-        boxes.shown.clear();
-        boxes.answers = c.answers;
+        boxes.said.clear();
+        boxes.answers.assign(c.answers.begin(), c.answers.end());
         ASSERT_TRUE(download(c.mode, c.sel));
         EXPECT_EQ(serverA.requests, c.requests);
-        EXPECT_EQ(boxes.shown, c.shown);
+        EXPECT_EQ(boxes.said, c.shown);
         std::set<std::string> expectFiles;
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string &t = entry(i).sDisplayName;
@@ -249,7 +227,7 @@ TEST_F(DnProcTest, FailuresAskAndLoseNothing)
         {"info.dat LFCR", [&] { serverA.route("info.dat", QByteArray("other: x\n\rext: rar\n\r")); }, {},
          {"info.dat", "Kite.rar"}, {}, {"Kite"}},
         {"info.dat missing: No to the other source", [&] { serverA.route("info.dat", {404, "gone"}); }, {2},
-         {"info.dat"}, {"*", "? switch " + serverA.host() + " to " + serverB.host() + "?"}, {}},
+         {"info.dat"}, {"*", "switch " + serverA.host() + " to " + serverB.host() + "?"}, {}},
         {"info.dat without ext", [&] { serverA.route("info.dat", QByteArray("<html>oops</html>")); }, {2},
          {"info.dat"}, {"fail: Could not read the DnInfo data!", "*"}, {}},
         {"info.dat too large", [&] { serverA.route("info.dat", {200, big, Mode::NoLength}); }, {2}, {"info.dat"},
@@ -289,18 +267,18 @@ TEST_F(DnProcTest, FailuresAskAndLoseNothing)
         sDnSrc = serverA.host();
         serverA.requests.clear();
         serverB.requests.clear();
-        boxes.shown.clear();
+        boxes.said.clear();
         // Ok to replacing Kite, then the case's answers.
-        boxes.answers = c.answers;
-        boxes.answers.insert(boxes.answers.begin(), 1);
+        boxes.answers.assign(c.answers.begin(), c.answers.end());
+        boxes.answers.push_front(1);
         ASSERT_TRUE(download(DN_MODE_SELECTED, 2));
         EXPECT_EQ(serverA.requests, c.requests);
         EXPECT_TRUE(serverB.requests.isEmpty());
-        ASSERT_EQ(boxes.shown.size(), c.shown.size() + 1) << boxes.shown.back();
-        EXPECT_EQ(boxes.shown[0], "? replace Kite?");
+        ASSERT_EQ(boxes.said.size(), c.shown.size() + 1) << boxes.said.back();
+        EXPECT_EQ(boxes.said[0], "replace Kite?");
         for (size_t i = 0; i < c.shown.size(); ++i) {
             if (c.shown[i] != "*") {
-                EXPECT_EQ(boxes.shown[i + 1], c.shown[i]);
+                EXPECT_EQ(boxes.said[i + 1], c.shown[i]);
             }
         }
         const bool arrived = c.arrived.count("Kite") > 0;
@@ -321,19 +299,19 @@ TEST_F(DnProcTest, QuestionsLeadToTheOtherSourceAndTheNextJigsaw)
     EXPECT_EQ(serverB.requests, (QStringList{"info.dat", "Autumn.rar", "By the Water.rar", "Kite.rar"}));
     EXPECT_EQ(sDnSrc, serverB.host());
     EXPECT_EQ(view.switched, 1);
-    EXPECT_EQ(boxes.shown.back(), "MS_Done");
+    EXPECT_EQ(boxes.said.back(), "MS_Done");
 
     // A failed archive in the middle asks; Yes goes on; a failed last one does not ask.
     clearData();
     serverB.requests.clear();
     serverB.route("By the Water.rar", {404, "gone"});
     serverB.route("Kite.rar", {404, "gone"});
-    boxes.shown.clear();
+    boxes.said.clear();
     boxes.answers = {1};
     ASSERT_TRUE(download(DN_MODE_ALL));
     EXPECT_EQ(serverB.requests, (QStringList{"Autumn.rar", "By the Water.rar", "Kite.rar"}));
-    ASSERT_EQ(boxes.shown.size(), 3u);
-    EXPECT_EQ(boxes.shown[1], "? Q_TryNextJigsaw");
+    ASSERT_EQ(boxes.said.size(), 3u);
+    EXPECT_EQ(boxes.said[1], "Q_TryNextJigsaw");
     EXPECT_EQ(dataFiles(), std::set<std::string>{"Autumn.tlv"});
     EXPECT_EQ(view.selected, (std::vector<std::string>{"Autumn", "By the Water", "Kite", "Autumn",
                                                        "By the Water", "Kite"}));
@@ -343,9 +321,9 @@ TEST_F(DnProcTest, ABadHostSendsNothing)
 {
     for (const char *host : {"bad host", "127.0.0.1:1/x?", "user@127.0.0.1", ""}) {
         sDnSrc = host;
-        boxes.shown.clear();
+        boxes.said.clear();
         ASSERT_TRUE(download(DN_MODE_ALL));
-        EXPECT_EQ(boxes.shown, std::vector<std::string>{"invalid: http://" + std::string(host) +
+        EXPECT_EQ(boxes.said, std::vector<std::string>{"invalid: http://" + std::string(host) +
                                                         "/tolva/jigsaws_yem/info.dat"});
         EXPECT_FALSE(proc->hasRequest());
     }
@@ -379,7 +357,7 @@ TEST_F(DnProcTest, StopEndsQuietlyAndTheNextDownloadIsNotDisturbed)
     // Let whatever the cancelled reply still had to say arrive.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
+    EXPECT_TRUE(boxes.said.empty()) << boxes.said.front();
     EXPECT_EQ(readFileBytes(entry(0).sJigAbsPath), jigs["Autumn"]);
     EXPECT_EQ(dataFiles(), std::set<std::string>{"Autumn.tlv"});
     EXPECT_EQ(serverA.requests, (QStringList{"info.dat", "Autumn.rar", "Autumn.rar"}));
