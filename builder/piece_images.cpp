@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "builder/jig_options.h"
@@ -19,7 +22,7 @@ uint8_t bEmbossStyle = 0;
 namespace {
 
 TPieceImageUploader gUploader = nullptr;
-TPieceImagesUploader gAllUploader = nullptr;
+const TPieceImageStream *gStream = nullptr;
 
 bool isFramePiece(int32_t i) {
     return rCurJigOpt.BorderStyle == 1 && i == rCurJigOpt.TotalTileNum - 1 && arJigs[i].codeA == kFrameCodeA;
@@ -164,6 +167,68 @@ void embossStyle(OMyImage &image) {
     }
 }
 
+// Cuts images 0 .. n - 1 (cut(k) cuts the k-th and names its piece) on all
+// processors; the calling thread cuts too, and between its own images hands
+// every finished one to the stream, so that the upload runs alongside the
+// cutting. Memory running out fails the cut (ok false); the rest is still
+// cut and counted, but no longer handed over.
+template <class F>
+void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
+    std::atomic<int32_t> next{0};
+    std::mutex guard;
+    std::condition_variable finished;
+    std::vector<int32_t> queue, batch;
+    auto cutSafe = [&](int32_t k) {
+        try {
+            return cut(k);
+        } catch (const std::bad_alloc &) {
+            ok = false;
+            return int32_t(-1);
+        }
+    };
+    auto work = [&] {
+        for (int32_t k = next++; k < n; k = next++) {
+            const int32_t i = cutSafe(k);
+            {
+                const std::lock_guard<std::mutex> lock(guard);
+                queue.push_back(i);
+            }
+            finished.notify_one();
+        }
+    };
+    std::vector<std::thread> pool;
+    const int32_t workers = std::clamp(usableProcessors() - 1, 0, n - 1);
+    try {
+        pool.reserve(size_t(workers));
+        for (int32_t t = 0; t < workers; t++) pool.emplace_back(work);
+    } catch (...) {
+        // No more threads to be had: those started and this one do it all.
+    }
+    auto hand = [&](int32_t i) {
+        if (i < 0 || !ok) return;
+        try {
+            gStream->ready(i, *arJigImages[size_t(i)]);
+        } catch (...) {
+            ok = false;  // the workers must still be joined
+        }
+    };
+    for (int32_t handled = 0; handled < n;) {
+        {
+            std::unique_lock<std::mutex> lock(guard);
+            if (queue.empty() && next >= n) finished.wait(lock, [&] { return !queue.empty(); });
+            batch.swap(queue);
+        }
+        for (int32_t i : batch) hand(i);
+        handled += int32_t(batch.size());
+        batch.clear();
+        if (const int32_t k = next++; k < n) {
+            hand(cutSafe(k));
+            handled++;
+        }
+    }
+    for (std::thread &t : pool) t.join();
+}
+
 bool fitsPicture(const TJigBox &m) {
     return m.w >= 1 && m.h >= 1 && m.x >= 0 && m.y >= 0 && int64_t(m.x) + m.w <= rCurJigOpt.ImageW &&
            int64_t(m.y) + m.h <= rCurJigOpt.ImageH;
@@ -172,7 +237,7 @@ bool fitsPicture(const TJigBox &m) {
 }  // namespace
 
 void setPieceImageUploader(TPieceImageUploader uploader) { gUploader = uploader; }
-void setPieceImagesUploader(TPieceImagesUploader uploader) { gAllUploader = uploader; }
+void setPieceImageStream(const TPieceImageStream *stream) { gStream = stream; }
 
 void pieceImageSize(int32_t i, int32_t &w, int32_t &h) {
     const TJigBox m = arJigs[i].mask;
@@ -239,16 +304,26 @@ bool buildPieceImages(bool bCreate) {
         cutPiece(i, *picture, *map, *img);
         if (style != 0) embossPieceImage(*img, style);
     };
-    // Memory running out in a worker fails the cut like an image that could
-    // not be had.
-    try {
-        parallelFor(n, cutOne);
-    } catch (const std::bad_alloc &) {
-        ok = false;
+    if (gStream) {
+        std::vector<int32_t> widths(static_cast<size_t>(n)), heights(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; i++) pieceImageSize(i, widths[size_t(i)], heights[size_t(i)]);
+        gStream->prepare(n, widths.data(), heights.data());
+        cutStreaming(n, [&](int32_t k) {
+            cutOne(k);
+            return order[k];
+        }, ok);
+        gStream->done(ok);
+    } else {
+        // Memory running out in a worker fails the cut like an image that
+        // could not be had.
+        try {
+            parallelFor(n, cutOne);
+        } catch (const std::bad_alloc &) {
+            ok = false;
+        }
     }
     if (!ok) return fail();
     if (gUploader)
         for (int32_t i = 0; i < n; i++) gUploader(i, *arJigImages[i]);
-    if (gAllUploader) gAllUploader(n);
     return true;
 }

@@ -23,10 +23,19 @@ extern uint8_t bEmbossStyle;
 // Called with each piece index and its image after a cut or a recut.
 using TPieceImageUploader = void (*)(int32_t index, OMyImage &image);
 void setPieceImageUploader(TPieceImageUploader uploader);
-// Called once with the number of images after the uploader has seen them all
-// (a cut or a recut that succeeded): the GL layer packs them into its atlas.
-using TPieceImagesUploader = void (*)(int32_t count);
-void setPieceImagesUploader(TPieceImagesUploader uploader);
+// Hands the images to the GL layer while they are being cut, so that their
+// upload overlaps the cutting: prepare once with the count and every image's
+// size (widths and heights by index) before any is cut; ready for each image
+// as soon as it is cut and embossed, in any order, on the calling thread;
+// done at the end, with false when the cut failed (the images are then let
+// go). The uploader above, when set, still sees every image afterwards.
+struct TPieceImageStream {
+    void (*prepare)(int32_t count, const int32_t *widths, const int32_t *heights);
+    void (*ready)(int32_t index, OMyImage &image);
+    void (*done)(bool ok);
+};
+// Not owned; null hands nothing over while cutting.
+void setPieceImageStream(const TPieceImageStream *stream);
 
 // The size of piece i's image: mask.w x mask.h, or 4s x s with s =
 // max(mask.w, mask.h) when rotation is on (the frame piece, which never

@@ -1,6 +1,7 @@
 #include "builder/piece_islands.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "builder/figures.h"
@@ -42,8 +43,7 @@ bool isInterior(const OMyImage &map, const TPieceArea &a, int32_t x, int32_t y) 
 // pieceAt names it: a piece of the same colour further away is not its),
 // marks the pixels of its main part with i in body, and returns its other
 // parts.
-std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPixel &pieceAt,
-                               std::vector<int32_t> &body) {
+std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPixel &pieceAt, int32_t *body) {
     std::vector<TIsland> islands;
     const TPieceArea a = areaOf(map, i);
     if (a.empty()) return islands;
@@ -101,7 +101,7 @@ std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPix
 
 // The piece whose main part has the most 4-neighbour contacts with the
 // island (ties: the lower index), or -1 when it touches none.
-int32_t takerOf(const OMyImage &map, int32_t i, const TIsland &island, const std::vector<int32_t> &body) {
+int32_t takerOf(const OMyImage &map, int32_t i, const TIsland &island, const int32_t *body) {
     std::vector<int32_t> contact;
     for (const POINT q : island.pixels) {
         const POINT next[4] = {{q.x, q.y - 1}, {q.x - 1, q.y}, {q.x + 1, q.y}, {q.x, q.y + 1}};
@@ -138,36 +138,75 @@ int64_t joinPieceIslands(OMyImage &map, int32_t pieces, const TPieceAtPixel &pie
     int64_t repainted = 0;
     if (pieces <= 0 || map.W <= 0 || map.H <= 0) return 0;
     std::vector<std::vector<TIsland>> found{size_t(pieces)};
-    // The piece whose main part holds each pixel, -1 for the rest.
-    std::vector<int32_t> body;
+    // The piece whose main part holds each pixel, -1 for the rest; set in
+    // bands on all processors (most of its cost is the fresh memory).
+    const size_t W = size_t(map.W);
+    const std::unique_ptr<int32_t[]> body(new int32_t[W * size_t(map.H)]);
+    parallelFor(map.H, [&](int32_t y) { std::fill_n(body.get() + size_t(y) * W, W, -1); });
+    // The pieces to examine in a round: all in the first; later only those
+    // whose mask holds a pixel that the round before repainted, and those
+    // still holding an island. The parts of any other piece are what they
+    // were: its main part, no island.
+    std::vector<uint8_t> look(size_t(pieces), 1);
+    std::vector<int32_t> list;
     // An island joins the main part of a neighbour, so main parts only grow;
     // an island that touches only other islands joins in a later round,
     // once they belong to a main part.
     for (int32_t round = 0; round < 16; round++) {
-        body.assign(size_t(map.W) * size_t(map.H), -1);
+        list.clear();
+        for (int32_t i = 0; i < pieces; i++)
+            if (look[size_t(i)]) list.push_back(i);
+        // A piece examined again first forgets its main part (only its own
+        // entries, so no two pieces write one entry).
+        if (round > 0)
+            for (const int32_t i : list) {
+                const TPieceArea a = areaOf(map, i);
+                for (int32_t y = a.y0; y < a.y1; y++)
+                    for (int32_t x = a.x0; x < a.x1; x++)
+                        if (int32_t &b = body[size_t(y) * W + size_t(x)]; b == i) b = -1;
+            }
         // Every piece is examined on the same map, and the islands of
         // different pieces are different pixels, so applying them in piece
         // order gives the same map on any number of processors.
-        parallelFor(pieces, [&](int32_t i) { found[size_t(i)] = findParts(map, i, pieceAt, body); });
-        parallelFor(pieces, [&](int32_t i) {
-            for (TIsland &island : found[size_t(i)]) island.to = takerOf(map, i, island, body);
+        parallelFor(int32_t(list.size()),
+                    [&](int32_t k) { found[size_t(list[size_t(k)])] = findParts(map, list[size_t(k)], pieceAt, body.get()); });
+        parallelFor(int32_t(list.size()), [&](int32_t k) {
+            const int32_t i = list[size_t(k)];
+            for (TIsland &island : found[size_t(i)]) island.to = takerOf(map, i, island, body.get());
         });
         int64_t moved = 0;
-        for (int32_t i = 0; i < pieces; i++) {
+        std::vector<TPieceArea> changed;
+        std::fill(look.begin(), look.end(), 0);
+        for (const int32_t i : list) {
             for (const TIsland &island : found[size_t(i)]) {
-                if (island.to < 0) continue;
+                if (island.to < 0) {
+                    look[size_t(i)] = 1;
+                    continue;
+                }
                 TJig &to = arJigs[size_t(island.to)];
                 const int32_t colour = jigMapColour(to);
+                TPieceArea box{map.W, map.H, 0, 0, 0};
                 for (const POINT p : island.pixels) {
                     setPixelRGB(map, p.x, p.y, colour);
                     widen(to.mask, p);
+                    box = TPieceArea{std::min(box.x0, p.x), std::min(box.y0, p.y), std::max(box.x1, p.x + 1),
+                                     std::max(box.y1, p.y + 1), 0};
                 }
+                changed.push_back(box);
                 moved += int64_t(island.pixels.size());
             }
             found[size_t(i)].clear();
         }
         repainted += moved;
         if (moved == 0) break;
+        parallelFor(pieces, [&](int32_t i) {
+            const TPieceArea a = areaOf(map, i);
+            for (const TPieceArea &c : changed)
+                if (c.x0 < a.x1 && a.x0 < c.x1 && c.y0 < a.y1 && a.y0 < c.y1) {
+                    look[size_t(i)] = 1;
+                    return;
+                }
+        });
     }
     return repainted;
 }

@@ -74,8 +74,29 @@ void uploadJigImages()
     }
 }
 
+void streamJigImage(int32_t i, OMyImage &image)
+{
+    if (uploadJigAtlasImage(i))
+        deleteTexture(image);
+    else
+        createJigTexture(image);
+}
+
+namespace {
+
+const TPieceImageStream kJigTextureStream{
+    [](int32_t n, const int32_t *widths, const int32_t *heights) { layoutJigAtlas(n, widths, heights); },
+    &streamJigImage,
+    [](bool ok) {
+        if (!ok)
+            freeJigAtlas();
+    },
+};
+
+} // namespace
+
 void installJigTextureUploader()
 {
     setPieceImageUploader(nullptr);
-    setPieceImagesUploader([](int32_t) { uploadJigImages(); });
+    setPieceImageStream(&kJigTextureStream);
 }

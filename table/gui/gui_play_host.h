@@ -29,6 +29,9 @@ void createJigTexture(OMyImage &image);
 // Gives the piece images (arJigImages) their textures: the atlas, and a
 // texture of its own for each image the atlas does not hold.
 void uploadJigImages();
-// Makes the piece images' textures as the builder cuts them (uploadJigImages
-// once the images are cut).
+// One image of the builder's stream: into its place in the atlas laid out for
+// the cut, or a texture of its own when it has none.
+void streamJigImage(int32_t i, OMyImage &image);
+// Makes the piece images' textures as the builder cuts them: the atlas laid
+// out before the cutting, each image uploaded as soon as it is cut.
 void installJigTextureUploader();

@@ -89,10 +89,10 @@ void drawQuad(uint32_t texture, bool selected, int32_t dx, int32_t dy, int32_t w
     pushQuad(b.txy, tx, ty, w, h);
 }
 
-bool isFrameImage(int32_t i, int32_t n, const OMyImage &img)
+bool isFrameImage(int32_t i, int32_t n, int32_t w, int32_t h)
 {
-    return rCurJigOpt.BorderStyle == 1 && i == n - 1 && img.W == rCurJigOpt.ImageW && img.H == rCurJigOpt.ImageH &&
-           img.W > 40 && img.H > 40;
+    return rCurJigOpt.BorderStyle == 1 && i == n - 1 && w == rCurJigOpt.ImageW && h == rCurJigOpt.ImageH && w > 40 &&
+           h > 40;
 }
 
 // A rectangle to be placed: part k of the parts list.
@@ -162,16 +162,21 @@ void freeJigAtlas()
     a.made.clear();
 }
 
-bool buildJigAtlas()
+bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
 {
-    freeJigAtlas();
     TAtlas &a = atlas();
+    // The pages stay for now: a new game of the same picture and level needs
+    // pages of the same size, and textures filled anew cost far less than
+    // fresh memory.
+    a.entries.clear();
+    a.parts.clear();
     int32_t limit = maxRectTextureSize();
-    if (limit <= 0)
-        return false;
+    if (limit <= 0 || n <= 0) {
+        freeJigAtlas();
+        return n <= 0;
+    }
     if (a.pageLimit > 0)
         limit = std::min(limit, a.pageLimit);
-    const int32_t n = int32_t(arJigImages.size());
     a.entries.assign(size_t(n), TAtlasEntry{});
 
     // The parts of every image, in piece order; the widest sets the page's
@@ -180,20 +185,17 @@ bool buildJigAtlas()
     int64_t area = 0;
     int32_t widest = 1;
     for (int32_t i = 0; i < n; i++) {
-        const OMyImagePtr &img = arJigImages[size_t(i)];
-        if (!img || !img->pMem || img->iBPP != 4 || img->W <= 0 || img->H <= 0) {
-            all = all && (!img || img->W <= 0 || img->H <= 0);
+        const int32_t w = widths[i], h = heights[i];
+        if (w <= 0 || h <= 0)
             continue;
-        }
         TAtlasEntry &e = a.entries[size_t(i)];
         e.first = int32_t(a.parts.size());
-        if (isFrameImage(i, n, *img)) {
-            const int32_t w = img->W, h = img->H;
+        if (isFrameImage(i, n, w, h)) {
             for (const TAtlasPart &p : {TAtlasPart{0, 0, w, 20, 0, 0, 0}, TAtlasPart{0, h - 20, w, 20, 0, 0, 0},
                                         TAtlasPart{0, 20, 20, h - 40, 0, 0, 0}, TAtlasPart{w - 20, 20, 20, h - 40, 0, 0, 0}})
                 a.parts.push_back(p);
         } else {
-            a.parts.push_back(TAtlasPart{0, 0, img->W, img->H, 0, 0, 0});
+            a.parts.push_back(TAtlasPart{0, 0, w, h, 0, 0, 0});
         }
         e.count = int32_t(a.parts.size()) - e.first;
         bool fits = true;
@@ -205,14 +207,15 @@ bool buildJigAtlas()
             all = false;
             continue;
         }
-        e.owner = img;
         for (int32_t k = e.first; k < e.first + e.count; k++) {
             area += int64_t(a.parts[size_t(k)].w) * a.parts[size_t(k)].h;
             widest = std::max(widest, a.parts[size_t(k)].w);
         }
     }
-    if (a.parts.empty())
+    if (a.parts.empty()) {
+        freeJigAtlas();
         return all;
+    }
 
     // Pages about square, as wide as the widest part at least. The parts are
     // taken in piece order, page after page, so that pieces drawn one after
@@ -246,28 +249,70 @@ bool buildJigAtlas()
         start = end;
     }
 
-    a.pages.assign(pageH.size(), TEX_ATLAS_PAGE{0, 0, 0});
-    a.made.assign(pageH.size(), 0);
-    for (size_t p = 0; p < pageH.size(); p++)
-        a.made[p] = createAtlasPage(a.pages[p], pageW, pageH[p]);
+    bool reuse = a.pages.size() == pageH.size();
+    for (size_t p = 0; p < pageH.size() && reuse; p++)
+        reuse = a.made[p] && a.pages[p].texture != 0 && a.pages[p].W == pageW && a.pages[p].H >= pageH[p];
+    if (!reuse) {
+        for (TEX_ATLAS_PAGE &p : a.pages)
+            freeAtlasPage(p);
+        a.pages.assign(pageH.size(), TEX_ATLAS_PAGE{0, 0, 0});
+        a.made.assign(pageH.size(), 0);
+        for (size_t p = 0; p < pageH.size(); p++)
+            a.made[p] = createAtlasPage(a.pages[p], pageW, pageH[p]);
+    }
     for (int32_t i = 0; i < n; i++) {
         TAtlasEntry &e = a.entries[size_t(i)];
-        if (e.count == 0)
-            continue;
-        bool ok = true;
+        bool ok = e.count > 0;
         for (int32_t k = e.first; k < e.first + e.count; k++)
             ok = ok && a.made[size_t(a.parts[size_t(k)].page)];
-        if (!ok) {
+        if (e.count > 0 && !ok) {
             e = TAtlasEntry{};
             all = false;
-            continue;
-        }
-        const OMyImage &img = *arJigImages[size_t(i)];
-        for (int32_t k = e.first; k < e.first + e.count; k++) {
-            const TAtlasPart &p = a.parts[size_t(k)];
-            uploadAtlasPart(a.pages[size_t(p.page)], p.ax, p.ay, img, p.sx, p.sy, p.w, p.h);
         }
     }
+    return all;
+}
+
+bool uploadJigAtlasImage(int32_t i)
+{
+    TAtlas &a = atlas();
+    if (i < 0 || size_t(i) >= a.entries.size() || size_t(i) >= arJigImages.size())
+        return false;
+    TAtlasEntry &e = a.entries[size_t(i)];
+    const OMyImagePtr &img = arJigImages[size_t(i)];
+    if (e.count == 0 || !img)
+        return false;
+    // The layout's size and an RGBA image, or the piece goes without.
+    const TAtlasPart &last = a.parts[size_t(e.first + e.count - 1)];
+    const bool frame = e.count == 4;
+    if (!img->pMem || img->iBPP != 4 || (frame ? img->W != last.sx + 20 : img->W != last.w) ||
+        (frame ? img->H != last.sy + last.h + 20 : img->H != last.h)) {
+        e = TAtlasEntry{};
+        return false;
+    }
+    for (int32_t k = e.first; k < e.first + e.count; k++) {
+        const TAtlasPart &p = a.parts[size_t(k)];
+        uploadAtlasPart(a.pages[size_t(p.page)], p.ax, p.ay, *img, p.sx, p.sy, p.w, p.h);
+    }
+    e.owner = img;
+    return true;
+}
+
+bool buildJigAtlas()
+{
+    const int32_t n = int32_t(arJigImages.size());
+    std::vector<int32_t> widths(size_t(n), 0), heights(size_t(n), 0);
+    for (int32_t i = 0; i < n; i++)
+        if (const OMyImage *img = arJigImages[size_t(i)].get()) {
+            widths[size_t(i)] = img->W;
+            heights[size_t(i)] = img->H;
+        }
+    bool all = layoutJigAtlas(n, widths.data(), heights.data());
+    if (jigAtlasPageCount() == 0 && n > 0)
+        return false;
+    for (int32_t i = 0; i < n; i++)
+        if (arJigImages[size_t(i)] && arJigImages[size_t(i)]->W > 0 && arJigImages[size_t(i)]->H > 0)
+            all = uploadJigAtlasImage(i) && all;
     return all;
 }
 

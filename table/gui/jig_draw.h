@@ -34,6 +34,13 @@ void endJigBatch();
 // is not RGBA, or whose page OpenGL cannot make stays out; the result tells
 // whether every image went in. No atlas without a context.
 bool buildJigAtlas();
+// The same in two steps, for images that are still being cut: the pages laid
+// out for n images of the sizes given (widths and heights by piece index),
+// then each image uploaded into its place once it is cut (arJigImages[i],
+// of the size given); a piece is drawn from the atlas only from then on.
+// False when some image has no place (or is not of its size).
+bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights);
+bool uploadJigAtlasImage(int32_t i);
 void freeJigAtlas();
 // Whether piece i is drawn from the atlas with this image. An atlas whose
 // pages went with a lost context is built again here first.

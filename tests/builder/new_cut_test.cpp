@@ -1,6 +1,7 @@
 #include "builder/new_cut.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstring>
 #include <string>
@@ -163,6 +164,60 @@ TEST_F(NewCut, MapsAreFixedBySeed) {
         EXPECT_EQ(hash, k.hash) << "style " << int(k.style) << " seed " << k.seed << std::hex << " hash 0x" << hash;
         ASSERT_EQ(runNewCut(choice), TCutResult::Done);
         EXPECT_EQ(fnv1a(miPieceMap->Bitmap), hash) << "a second cut with the same seed";
+    }
+}
+
+// Every pass that runs on several processors gives the bytes one processor
+// gives: the piece map, the piece records and the piece images of a cut on one
+// processor and on eight (or all there are), for every style.
+TEST_F(NewCut, OneAndEightProcessorsCutTheSameBytes) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    auto firstCpus = [&](int32_t count) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < count; c++)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &set);
+                taken++;
+            }
+        return set;
+    };
+    struct TCut {
+        std::vector<uint8_t> map, records;
+        std::vector<std::vector<uint8_t>> images;
+    };
+    auto cut = [&](uint8_t style, int32_t cpus) {
+        const cpu_set_t set = firstCpus(cpus);
+        EXPECT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        bMapMark = 0;
+        miPicture = testPicture(700, 520);
+        TNewCutChoice choice;
+        choice.level = 1;
+        choice.shapeStyle = style;
+        choice.borderStyle = style % 2;
+        choice.rotate = 1;
+        choice.emboss = 2;
+        choice.seed = 40 + style;
+        const TCutResult result = runNewCut(choice);
+        sched_setaffinity(0, sizeof(all), &all);
+        TCut c;
+        EXPECT_EQ(result, TCutResult::Done);
+        if (result != TCutResult::Done) return c;
+        c.map = miPieceMap->Bitmap;
+        c.records.resize(arJigs.size() * sizeof(TJig));
+        std::memcpy(c.records.data(), arJigs.data(), c.records.size());
+        for (const OMyImagePtr &img : arJigImages) c.images.push_back(img->Bitmap);
+        return c;
+    };
+    for (uint8_t style = 0; style <= 6; style++) {
+        SCOPED_TRACE(testing::Message() << "style " << int(style));
+        const TCut one = cut(style, 1), eight = cut(style, 8);
+        ASSERT_FALSE(one.map.empty());
+        EXPECT_TRUE(one.map == eight.map) << "the piece maps differ";
+        EXPECT_TRUE(one.records == eight.records) << "the piece records differ";
+        ASSERT_EQ(one.images.size(), eight.images.size());
+        for (size_t i = 0; i < one.images.size(); i++) EXPECT_TRUE(one.images[i] == eight.images[i]) << "image " << i;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -143,6 +144,7 @@ protected:
         miPieceMap.reset();
         bEmbossStyle = 0;
         setPieceImageUploader(nullptr);
+        setPieceImageStream(nullptr);
     }
 };
 
@@ -283,6 +285,65 @@ TEST_F(PieceImages, UploaderSeesEveryImageInOrder) {
     });
     ASSERT_TRUE(buildPieceImages(true));
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+}
+
+// The stream gets the sizes before any image is cut, then every image once,
+// already cut and embossed, on the calling thread; the images are the bytes
+// of a cut without a stream.
+struct TStreamLog {
+    std::vector<int32_t> widths, heights, order;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<int> done;
+    bool otherThread = false;
+    std::thread::id caller;
+};
+TStreamLog gStreamLog;
+
+TEST_F(PieceImages, TheStreamSeesEveryImageOnceCutOnTheCallingThread) {
+    makePuzzle(200, 150, 8, 6, true, true);
+    bEmbossStyle = 2;
+    ASSERT_TRUE(buildPieceImages(true));
+    std::vector<std::vector<uint8_t>> plain;
+    for (const auto &img : arJigImages) plain.push_back(img->Bitmap);
+
+    gStreamLog = TStreamLog{};
+    gStreamLog.caller = std::this_thread::get_id();
+    static const TPieceImageStream stream{
+        [](int32_t n, const int32_t *w, const int32_t *h) {
+            EXPECT_TRUE(gStreamLog.order.empty());
+            gStreamLog.widths.assign(w, w + n);
+            gStreamLog.heights.assign(h, h + n);
+            gStreamLog.bytes.resize(size_t(n));
+        },
+        [](int32_t i, OMyImage &img) {
+            gStreamLog.otherThread |= std::this_thread::get_id() != gStreamLog.caller;
+            EXPECT_EQ(&img, arJigImages[size_t(i)].get());
+            gStreamLog.order.push_back(i);
+            gStreamLog.bytes[size_t(i)] = img.Bitmap;
+        },
+        [](bool ok) { gStreamLog.done.push_back(ok); },
+    };
+    setPieceImageStream(&stream);
+    ASSERT_TRUE(buildPieceImages(true));
+    const int32_t n = rCurJigOpt.TotalTileNum;
+    EXPECT_FALSE(gStreamLog.otherThread);
+    EXPECT_EQ(gStreamLog.done, std::vector<int>{1});
+    std::vector<int32_t> sorted = gStreamLog.order;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(int32_t(sorted.size()), n);
+    for (int32_t i = 0; i < n; i++) {
+        EXPECT_EQ(sorted[size_t(i)], i);
+        EXPECT_EQ(gStreamLog.widths[size_t(i)], arJigImages[size_t(i)]->W);
+        EXPECT_EQ(gStreamLog.heights[size_t(i)], arJigImages[size_t(i)]->H);
+        EXPECT_EQ(gStreamLog.bytes[size_t(i)], plain[size_t(i)]) << "piece " << i << " handed over unfinished";
+        EXPECT_EQ(arJigImages[size_t(i)]->Bitmap, plain[size_t(i)]) << i;
+    }
+
+    // A cut that fails tells the stream so.
+    gStreamLog.done.clear();
+    miPieceMap = newImage(200, 149);
+    EXPECT_FALSE(buildPieceImages(true));
+    EXPECT_TRUE(gStreamLog.done.empty()) << "refused before any image was laid out";
 }
 
 TEST_F(PieceImages, MasksOutsideThePictureAreRefused) {

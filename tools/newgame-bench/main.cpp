@@ -1,16 +1,18 @@
 // tolva-newgame-bench: the time a player waits for a new game. A jigsaw file
 // holding a generated picture (JPEG, 4000 x 3000 by default) is opened as a
-// new game the way the open flow does it (the header read again, the options
-// copied, the file's picture decoded and fitted, the puzzle cut, the piece
-// images made and uploaded, the pieces laid out) in the started game's main
+// new game by the open flow's openGameFile (the header read again, the
+// options copied, the file's picture decoded and fitted, the puzzle cut, the
+// piece images made and uploaded, the pieces laid out, the table, title and
+// recent files set) with the options the open dialog leaves, in the started game's main
 // window, through to the first frame drawn and on the screen, for every
 // shape style at level 0 with rotation and emboss style 1. Each style runs
 // several times; the medians are printed:
 //   new game style S: X ms (decode D, cut C, upload U, first frame F)
 // decode: from the flow's start to the play picture (file read, decode, fit);
-// upload: the picture's and the piece images' textures; cut: the rest of
-// the new game (builder, piece images, layout); first frame: the full
-// render and its presentation, finished.
+// upload: the time the calling thread spends on the picture's texture and
+// the piece atlas (the pieces are uploaded while the other threads go on
+// cutting); cut: the rest of the new game (builder, piece images, layout);
+// first frame: the full render and its presentation, finished.
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 
 #include "app/game_files.h"
 #include "app/gui/app_delegate.h"
+#include "app/gui/file_flows.h"
 #include "app/gui/game_files_gui.h"
 #include "app/gui/main_form.h"
 #include "builder/jig_options.h"
@@ -40,6 +43,7 @@
 #include "foundations/utils.h"
 #include "table/app_state.h"
 #include "table/gui/gui_play_host.h"
+#include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/play_globals.h"
 #include "table/windows.h"
@@ -52,7 +56,8 @@ const char *const kUsage =
     "usage: tolva-newgame-bench [--runs N] [--width W] [--height H] [--shape S]\n"
     "  --runs    runs of each style for the medians (default 5, at least 5)\n"
     "  --width, --height  the picture's size (default 4000 x 3000)\n"
-    "  --shape   only this shape style (default all, 0 to 6)\n";
+    "  --shape   only this shape style (default all, 0 to 6)\n"
+    "  --stream  0: the piece images uploaded after they are all cut, not while (default 1)\n";
 
 double now()
 {
@@ -137,17 +142,17 @@ bool runOnce(const std::string &path, uint8_t style, TRun &out)
     gHost.upload = 0;
     gPieceUpload = 0;
     const double t0 = now();
-    // The flow: the header again, then the new game, then the window's state.
-    if (!readJigHeader(path, false) || !newGameFromJig(path))
+    // The open flow's own opening of the chosen file: the header again, the
+    // new game, then the table, title and recent files set for it.
+    if (!openGameFile(path))
         return false;
-    gameFilesHost().setWindowTitle(pFileNames->sJigName);
-    switchSide(0);
     const double t1 = now();
+    // The view is drawn and its window flushed to the screen at once.
     bRedrawLevel = 1;
     pMainForm->redrawRect();
-    QApplication::processEvents();
     finishGL();
     const double t2 = now();
+    QApplication::processEvents();
 
     out.decode = gHost.decoded - t0;
     out.upload = gHost.upload + gPieceUpload;
@@ -171,16 +176,17 @@ bool parseInt(const char *text, long lo, long hi, int32_t &out)
 
 static int toolMain(int argc, char **argv)
 {
-    int32_t runs = 5, picW = 4000, picH = 3000, onlyStyle = -1;
+    int32_t runs = 5, picW = 4000, picH = 3000, onlyStyle = -1, stream = 1;
     for (int a = 1; a < argc; a += 2) {
         const std::string arg = argv[a];
         int32_t *value = arg == "--runs" ? &runs
                          : arg == "--width"  ? &picW
                          : arg == "--height" ? &picH
                          : arg == "--shape"  ? &onlyStyle
+                         : arg == "--stream" ? &stream
                                              : nullptr;
-        const long lo = arg == "--runs" ? 5 : arg == "--shape" ? 0 : 80;
-        const long hi = arg == "--runs" ? 1000 : arg == "--shape" ? 6 : 8000;
+        const long lo = arg == "--runs" ? 5 : arg == "--shape" || arg == "--stream" ? 0 : 80;
+        const long hi = arg == "--runs" ? 1000 : arg == "--shape" ? 6 : arg == "--stream" ? 1 : 8000;
         if (!value || a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value)) {
             std::fputs(kUsage, stderr);
             return 2;
@@ -226,12 +232,39 @@ static int toolMain(int argc, char **argv)
     pMainForm->initForm();
     createProgressForm();
     setGameFilesHost(&gHost);
-    setPieceImagesUploader([](int32_t) {
-        const double t = now();
-        uploadJigImages();
-        finishGL();
-        gPieceUpload += now() - t;
-    });
+    static const TPieceImageStream timedStream{
+        [](int32_t n, const int32_t *widths, const int32_t *heights) {
+            const double t = now();
+            layoutJigAtlas(n, widths, heights);
+            gPieceUpload += now() - t;
+        },
+        [](int32_t i, OMyImage &image) {
+            const double t = now();
+            streamJigImage(i, image);
+            gPieceUpload += now() - t;
+        },
+        [](bool ok) {
+            const double t = now();
+            if (!ok)
+                freeJigAtlas();
+            finishGL();
+            gPieceUpload += now() - t;
+        },
+    };
+    if (stream) {
+        setPieceImageStream(&timedStream);
+    } else {
+        // The images uploaded once they are all cut.
+        setPieceImageStream(nullptr);
+        setPieceImageUploader([](int32_t i, OMyImage &) {
+            if (i + 1 < int32_t(arJigImages.size()))
+                return;
+            const double t = now();
+            uploadJigImages();
+            finishGL();
+            gPieceUpload += now() - t;
+        });
+    }
     bAppStarted = 1;
     pMainForm->redrawRect();
     QApplication::processEvents();

@@ -266,7 +266,7 @@ static int toolMain(int argc, char **argv)
     switchSide(0);
 
     setPieceImageUploader(nullptr); // the textures are made and timed here
-    setPieceImagesUploader(nullptr);
+    setPieceImageStream(nullptr);
     if (!setUpGame(view, names, picW, picH, rotate, spread))
         return 1;
     view.makeCurrentContext();

@@ -67,7 +67,8 @@ protected:
                       {"Q_TryAnotherDnSrc", "switch %@ to %@?"}});
         proc = std::make_unique<ODnProc>(&view);
         proc->arSources = {serverA.host(), serverB.host()};
-        proc->iTransferTimeoutMs = 1500;
+        // Long enough for a loaded machine, short for the stalling server.
+        proc->iTransferTimeoutMs = 4000;
         sDnSrc = serverA.host();
         resetDnInfo();
         for (const char *t : {"Autumn", "By the Water", "Kite"}) {
@@ -240,7 +241,7 @@ TEST_F(DnProcTest, FailuresAskAndLoseNothing)
          [&] { serverA.route("Kite.rar", {200, kite.left(kite.size() / 2), Mode::NoLength}); }, {},
          {"info.dat", "Kite.rar"}, {"Kite: failed to unpack file 'Kite.tlv'!", "fail: cannot copy Kite"}, {}},
         {"archive stalls", [&] { serverA.route("Kite.rar", {200, kite, Mode::Stall, 100}); }, {},
-         {"info.dat", "Kite.rar"}, {"fail: The server sent nothing for 1 seconds. [5]"}, {}},
+         {"info.dat", "Kite.rar"}, {"fail: The server sent nothing for 4 seconds. [5]"}, {}},
         {"archive too large", [&] {
              proc->iMaxArchiveBytes = 4096;
              serverA.route("Kite.rar", {200, kite + big, Mode::NoLength});

@@ -72,7 +72,7 @@ protected:
         view.reset();
         setPlayHost(nullptr);
         setPieceImageUploader(nullptr);
-        setPieceImagesUploader(nullptr);
+        setPieceImageStream(nullptr);
         setWinPainter(nullptr);
         rWinHooks = TWinSetHooks{};
         rMouseHandlers = defaultMouseHandlers();
