@@ -404,6 +404,7 @@ bool OGameFilesHost::getSeed(int32_t &seed) {
     return false;
 }
 void OGameFilesHost::setWindowTitle(const std::string &title) { sTitle = title; }
+int32_t OGameFilesHost::maxTextureSide() { return 0; }
 
 namespace {
 
@@ -443,6 +444,24 @@ void setNeedAutoSave(bool v) {
 
 // After a failure past the point of no return: no game is open and nothing of
 // the half-made one stays behind to be saved over another file.
+// Whether every piece image fits the renderer's largest texture; when one
+// does not, says so and gives false. The play picture itself is shown scaled
+// where it is too large, but a piece is drawn pixel for pixel (the frame
+// piece is as large as the picture).
+bool piecesFitTextures() {
+    const int32_t limit = gameFilesHost().maxTextureSide();
+    if (limit <= 0) return true;
+    for (const OMyImagePtr &img : arJigImages) {
+        if (img && (img->W > limit || img->H > limit)) {
+            logLine("a piece image of " + std::to_string(img->W) + " x " + std::to_string(img->H) +
+                    " pixels exceeds the largest texture, " + std::to_string(limit));
+            showMessage(langFormat(getLangTextML("MS_PicTooLarge"), limit));
+            return false;
+        }
+    }
+    return true;
+}
+
 void releaseGame() {
     OGameFilesHost &host = gameFilesHost();
     freeJigs();
@@ -600,6 +619,10 @@ bool newGameFromJig(const std::string &path) {
         releaseGame();
         return false;
     }
+    if (!piecesFitTextures()) {
+        releaseGame();
+        return false;
+    }
     scatterJigs(MW_SIDE0, rCurJigOpt.SpreadOut != 0);
     sortJigs(false);
     if (rCurJigOpt.BorderStyle == 1) {
@@ -694,6 +717,10 @@ bool loadSolveBody(const std::string &path) {
     pProgressForm->incPos(1);
     if (!buildPieceImages(true)) {
         logLine("loadSolveBody: " + path + ": the piece images could not be made");
+        releaseGame();
+        return false;
+    }
+    if (!piecesFitTextures()) {
         releaseGame();
         return false;
     }

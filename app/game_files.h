@@ -248,6 +248,9 @@ public:
     virtual bool getSeed(int32_t &seed);
     // The main window's title.
     virtual void setWindowTitle(const std::string &title);
+    // The largest width and height of a texture the renderer makes; 0 when
+    // it is not known (headless: no limit).
+    virtual int32_t maxTextureSide();
 
     // The headless state.
     int32_t iWeightJig = -1;

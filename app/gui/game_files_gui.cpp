@@ -14,6 +14,8 @@ void MCGameFilesHost::uploadPicture(OMyImage &picture) {
     createTextureRect(picture, false);
 }
 
+int32_t MCGameFilesHost::maxTextureSide() { return maxRectTextureSize(); }
+
 void MCGameFilesHost::thumbChanged() { nsiThumb = miThumb ? copyNSImage(*miThumb) : QImage(); }
 
 int32_t MCGameFilesHost::weightJig() { return pWeight ? pWeight->iJig : -1; }

@@ -15,6 +15,7 @@ class MCGameFilesHost : public OGameFilesHost {
 public:
     void uploadPicture(OMyImage &picture) override;
     void thumbChanged() override;
+    int32_t maxTextureSide() override;
     // The weight's pinned piece; setting it refreshes the Weight command.
     int32_t weightJig() override;
     void setWeightJig(int32_t jig) override;

@@ -76,6 +76,14 @@ void createImageTexture(OMyImage &image, bool bDropBitmap, GLenum target, GLint 
         warnNoContext(what);
         return;
     }
+    // Beyond the largest texture OpenGL would make a name without storage.
+    GLint limit = 0;
+    gl->glGetIntegerv(target == GL_TEXTURE_RECTANGLE ? GL_MAX_RECTANGLE_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &limit);
+    if (limit > 0 && (image.W > limit || image.H > limit)) {
+        logLine(std::string(what) + ": an image of " + std::to_string(image.W) + " x " + std::to_string(image.H) +
+                " pixels is larger than the largest texture, " + std::to_string(limit));
+        return;
+    }
     gl->glPushAttrib(GL_TEXTURE_BIT);
     GLuint name = 0;
     gl->glGenTextures(1, &name);

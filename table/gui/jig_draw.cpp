@@ -217,6 +217,16 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
         return all;
     }
 
+    // One page from before that still holds every part takes them again.
+    if (a.pages.size() == 1 && a.made[0] && a.pages[0].texture != 0 && a.pages[0].W >= widest &&
+        int64_t(a.pages[0].W) * a.pages[0].H >= area) {
+        std::vector<TPackItem> items;
+        for (size_t k = 0; k < a.parts.size(); k++)
+            items.push_back(TPackItem{int32_t(k), a.parts[k].w, a.parts[k].h});
+        if (packShelves(items, a.parts, 0, a.pages[0].W, a.pages[0].H) >= 0)
+            return all;
+    }
+
     // Pages about square, as wide as the widest part at least. The parts are
     // taken in piece order, page after page, so that pieces drawn one after
     // another mostly share a page.
@@ -245,7 +255,10 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
                 break;
             end = start + std::max<size_t>(1, (end - start) * 7 / 8);
         }
-        pageH.push_back(std::max(h, 1));
+        // Some rows to spare, so that the next cut of this picture, whose
+        // pieces differ a little in size, can use the page again; rows never
+        // written cost no memory.
+        pageH.push_back(std::min(limit, std::max(h, 1) + std::max(h, 1) / 8));
         start = end;
     }
 

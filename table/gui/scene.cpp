@@ -8,6 +8,7 @@
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/gui/gl_context.h"
+#include "foundations/gui/gl_textures.h"
 #include "table/gui/jig_draw.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
@@ -41,11 +42,33 @@ bool activeGroup(int32_t n, int32_t &group)
     return true;
 }
 
+// The picture as the thumbnail window shows it: the play picture itself, or
+// where it is larger than the largest texture a copy scaled down to fit (the
+// window shows it scaled anyway). The copy lives as long as its picture.
+static OMyImage &shownPicture()
+{
+    static OMyImagePtr &copy = *new OMyImagePtr; // never destroyed: no texture call after the context
+    static std::weak_ptr<OMyImage> of;
+    OMyImage &pic = *miPicture;
+    const int32_t limit = maxRectTextureSize();
+    if (limit <= 0 || (pic.W <= limit && pic.H <= limit) || !pic.pMem) {
+        copy.reset();
+        return pic;
+    }
+    if (!copy || of.lock() != miPicture) {
+        const double s = double(limit) / std::max(pic.W, pic.H);
+        copy = newImageAlpha(std::clamp(int32_t(pic.W * s), 1, limit), std::clamp(int32_t(pic.H * s), 1, limit), true);
+        scaleImage(*copy, pic);
+        of = miPicture;
+    }
+    return *copy;
+}
+
 void drawPicture(const OMyWin &w)
 {
     if (!miPicture || miPicture->W <= 0)
         return;
-    OMyImage &pic = *miPicture;
+    OMyImage &pic = shownPicture();
     // Textures go with their context: a picture that keeps its pixels gets
     // its texture again when next drawn.
     if (pic.Texture == 0 && pic.pMem)

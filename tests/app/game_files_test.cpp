@@ -70,6 +70,8 @@ struct TEditedMark : OPlayHost {
 // The open dialog's seed field.
 struct TSeedHost : OGameFilesHost {
     std::optional<int32_t> typed;
+    int32_t textureSide = 0;  // the renderer's largest texture; 0: no limit
+    int32_t maxTextureSide() override { return textureSide; }
     bool getSeed(int32_t &seed) override {
         seed = typed.value_or(0);
         return typed.has_value();
@@ -521,6 +523,47 @@ TEST_F(GameFiles, AnExifTurnedPictureMatchesItsHeaderEitherWay) {
         const int32_t far = getPixelRGB(*body.picture, c.W - 3, c.H - 3) & 0xFF;
         EXPECT_GT(red, 200);
         EXPECT_LT(far, 60);
+    }
+}
+
+TEST_F(GameFiles, PiecesBeyondTheLargestTextureRefuseTheGameBeforeItStarts) {
+    // With a frame the frame piece is as large as the picture, 160 x 120.
+    const std::string jig = data("Large.tlv"), saved = data("large.svm");
+    writeFileBytes(jig, smallJigsaw(160, 120));
+    struct Case {
+        int32_t limit;
+        bool opens;
+    };
+    for (const Case c : {Case{0, true}, Case{160, true}, Case{159, false}}) {
+        SCOPED_TRACE(c.limit);
+        messages.shown.clear();
+        host.textureSide = c.limit;
+        rOpenJigOpt.Level = 12;
+        rOpenJigOpt.ShapeStyle = 4;
+        rOpenJigOpt.BorderStyle = 1;
+        ASSERT_TRUE(readJigHeader(jig, false));
+        rOpenJigOpt.BorderStyle = 1;
+        ASSERT_TRUE(calcLevelFields(rOpenJigOpt));
+        EXPECT_EQ(newGameFromJig(jig), c.opens);
+        EXPECT_EQ(pFileNames->bOpen, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], "MS_PicTooLarge");
+        EXPECT_TRUE(arJigImages.empty());
+        // A saved game of that cut is refused the same way.
+        host.textureSide = 0;
+        ASSERT_TRUE(newGameFromJig(jig));
+        deleteFile(saved);
+        ASSERT_TRUE(saveSolveFile(saved, false));
+        host.textureSide = c.limit;
+        messages.shown.clear();
+        ASSERT_TRUE(readSolveHeader(saved, false));
+        EXPECT_FALSE(loadSolveBody(saved));
+        EXPECT_FALSE(pFileNames->bOpen);
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"MS_PicTooLarge"});
     }
 }
 

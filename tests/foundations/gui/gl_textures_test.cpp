@@ -106,6 +106,26 @@ TEST_F(GLTextures, AnImageWithoutPixelsEndsWithoutTexture)
     EXPECT_FALSE(isTexture(old));
 }
 
+TEST_F(GLTextures, AnImageBeyondTheLargestTextureGetsNoneAndNoGLError)
+{
+    const int32_t limit = maxRectTextureSize();
+    ASSERT_GT(limit, 0);
+    for (const bool wide : {true, false}) {
+        auto img = newImageAlpha(wide ? limit + 1 : 2, wide ? 2 : limit + 1, true);
+        LogCapture log;
+        createTextureRect(*img, false);
+        EXPECT_EQ(img->Texture, 0u);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("larger than the largest texture"), std::string::npos) << log.lines[0];
+        GLCurrent gl;
+        EXPECT_EQ(gl->glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // At the limit the texture is made.
+    auto edge = newImageAlpha(limit, 1, true);
+    createTextureRect(*edge, false);
+    EXPECT_TRUE(isTexture(edge->Texture));
+}
+
 TEST_F(GLTextures, QuadsMapTexelsToPixelsTopRowFirst)
 {
     auto img = patternImage(4, 4, 4, 16);
