@@ -13,6 +13,7 @@
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
 #include "foundations/log.h"
+#include "foundations/utils.h"
 #include "app/last_files.h"
 #include "table/autosave_state.h"
 #include "table/game_state.h"
@@ -329,17 +330,14 @@ void readSettings()
 
 std::optional<TDict> readSettingsFile()
 {
-    if (!pFileNames || !fileExists(pFileNames->sSettings))
+    // No file at all is a first start and says nothing; anything else that
+    // is no readable file (a folder, a pipe, a link to nothing) is logged.
+    if (!pFileNames || regularFileProblem(pFileNames->sSettings) == "no such file")
         return std::nullopt;
-    std::ifstream in(pFileNames->sSettings, std::ios::binary);
     std::vector<uint8_t> bytes;
-    char buf[8192];
-    while (in && bytes.size() <= kMaxSettingsFileSize) {
-        in.read(buf, sizeof buf);
-        bytes.insert(bytes.end(), buf, buf + in.gcount());
-    }
-    if (bytes.size() > kMaxSettingsFileSize) {
-        logLine("settings file too large, defaults kept: " + pFileNames->sSettings);
+    std::string why;
+    if (!readRegularFile(pFileNames->sSettings, bytes, kMaxSettingsFileSize, &why)) {
+        logLine("settings file " + why + ", defaults kept: " + pFileNames->sSettings);
         return std::nullopt;
     }
     std::optional<TDict> d = parseSettingsPlist(bytes.data(), bytes.size());

@@ -373,21 +373,10 @@ bool parseFigureShapes(const uint8_t *data, size_t size, std::vector<TFigure> &o
 
 bool loadFigureShapesFromFile(const std::string &path) {
     freeFigureShapes();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logLine("Figure data file missing: " + path);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff len = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (len < 0 || len > kMaxFigureFileSize) {
-        logLine("Figure data file unreadable or too large: " + path);
-        return false;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(len));
-    if (len > 0 && !in.read(reinterpret_cast<char *>(bytes.data()), len)) {
-        logLine("Figure data file unreadable: " + path);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readRegularFile(path, bytes, uint64_t(kMaxFigureFileSize), &why)) {
+        logLine("Figure data file unreadable (" + why + "): " + path);
         return false;
     }
     std::string error;

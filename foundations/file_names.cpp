@@ -4,6 +4,7 @@
 #include "foundations/utils.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,12 +65,21 @@ std::string homeFolder()
 // Reads at most `limit` bytes of a small system file; nullopt when it cannot be opened.
 std::optional<std::string> readSmallFile(const std::string &path, size_t limit = 1u << 20)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = openRegularFile(path, nullptr);
+    if (fd < 0)
         return std::nullopt;
     std::string data(limit, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(limit));
-    data.resize(static_cast<size_t>(in.gcount()));
+    size_t have = 0;
+    while (have < limit) {
+        const ssize_t k = ::read(fd, data.data() + have, limit - have);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        have += size_t(k);
+    }
+    ::close(fd);
+    data.resize(have);
     return data;
 }
 

@@ -106,9 +106,11 @@ OMyImagePtr newImageAlpha(int32_t w, int32_t h, bool bAlpha) {
 }
 
 // Decoding failures leave an empty image that callers test by its width; a
-// picture refused for its size is worth a line in the log.
+// picture refused for its size, or a path that holds no readable file, is
+// worth a line in the log.
 static OMyImagePtr decoded(bool ok, OMyImagePtr img, const std::string &error) {
-    if (!ok && error.find("too large") != std::string::npos) logLine(error);
+    if (!ok && (error.find("too large") != std::string::npos || error.rfind("picture not readable", 0) == 0))
+        logLine(error);
     return img;
 }
 

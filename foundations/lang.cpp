@@ -472,21 +472,10 @@ std::optional<TLangDict> readStringsFile(const std::string &path, std::string *e
             *error = m;
         return std::nullopt;
     };
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return failWith("not a file: " + path);
-    const auto size = fs::file_size(path, ec);
-    if (ec)
-        return failWith("cannot read " + path);
-    if (size > kMaxStringsFileSize)
-        return failWith("file too large: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failWith("cannot open " + path);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<size_t>(in.gcount()) != bytes.size())
-        return failWith("short read: " + path);
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!readRegularFile(path, bytes, kMaxStringsFileSize, &problem))
+        return failWith(path + ": " + problem);
     std::string why;
     auto dict = parseStringsFile(bytes.data(), bytes.size(), &why);
     if (!dict)

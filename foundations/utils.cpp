@@ -225,10 +225,20 @@ bool renameOver(int fd, const std::string &tmp, const std::string &dest, bool ok
     return ok;
 }
 
+// Whether something other than a regular file (or a link to one, or a link
+// to nothing) stands at dest: a folder, a pipe, a device or a socket is
+// never replaced by a file. errno tells which.
+bool isUnreplaceable(const std::string &dest) {
+    struct stat st;
+    if (::stat(dest.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return false;
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+    return true;
+}
+
 }  // namespace
 
 bool replaceCopyFile(const std::string &dest, const std::string &source) {
-    if (dest.empty() || source.empty()) return false;
+    if (dest.empty() || source.empty() || isUnreplaceable(dest)) return false;
     int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
     struct stat st;
@@ -268,6 +278,7 @@ bool writeFileReplacing(const std::string &path, const void *data, size_t n) {
         errno = EINVAL;
         return false;
     }
+    if (isUnreplaceable(path)) return false;
     struct stat st;
     const bool existing = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     const mode_t mode = existing ? st.st_mode & 07777 : 0;
@@ -279,7 +290,7 @@ bool writeFileReplacing(const std::string &path, const void *data, size_t n) {
 }
 
 bool replaceMoveFile(const std::string &dest, const std::string &source) {
-    if (dest.empty() || source.empty()) return false;
+    if (dest.empty() || source.empty() || isUnreplaceable(dest)) return false;
     if (::rename(source.c_str(), dest.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
     if (!replaceCopyFile(dest, source)) return false;

@@ -159,6 +159,9 @@ inline std::string dictString(const TDict &d, const std::string &key, const std:
 
 // False for an absent or empty path; else whether anything exists there.
 bool fileExists(const std::optional<std::string> &path);
+// The replacing operations below never put a file in the place of a folder,
+// a pipe, a device or a socket: they fail instead.
+//
 // Moves source onto destination with one rename over it, so the destination is
 // either the old file or the complete new one, never missing. The caller must
 // have flushed and closed the source. Across file systems the source is copied

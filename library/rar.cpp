@@ -1,6 +1,7 @@
 #include "library/rar.h"
 
 #include "foundations/log.h"
+#include "foundations/utils.h"
 #include "library/rar20_format.h"
 
 #include <algorithm>
@@ -953,9 +954,11 @@ private:
 
 std::unique_ptr<ArchiveSource> openArchiveFile(const std::string &path)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::string why;
+    std::FILE *f = openRegularFileStream(path, &why);
     if (!f) {
         logLine("Error opening file.");
+        logLine(path + ": " + why);
         return nullptr;
     }
     return std::make_unique<FileSource>(f);

@@ -75,6 +75,8 @@ void MCAppDelegate::applicationDidFinishLaunching()
     MCAbout *splash = showSplash();
 
     form_->initForm();
+    // Temporary files of saves that a crash or a kill stopped.
+    removeStaleReplaceFiles(pFileNames->sJigsPath);
     createOpenForm();
     createDownloadForm();
     createProgressForm();

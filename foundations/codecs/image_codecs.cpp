@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -13,6 +12,7 @@
 
 #include "foundations/gui/image_qt.h"
 #include "foundations/image.h"
+#include "foundations/utils.h"
 
 namespace {
 
@@ -25,6 +25,9 @@ void setError(std::string *error, const std::string &text) {
 // decodes to 8 bytes a pixel at 16 bits a sample, about 400 MB; the size is
 // also checked from the file's header before any pixel is decoded.
 constexpr int kReaderAllocationLimitMB = static_cast<int>(kMaxPicturePixels * 8 / (1024 * 1024)) + 1;
+// The largest picture file read: the largest picture at 8 bytes a pixel,
+// uncompressed, and its header.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t(kMaxPicturePixels) * 8 + (1 << 20);
 
 std::string tooLarge(const QSize &s) {
     return "picture too large: " + std::to_string(s.width()) + " x " + std::to_string(s.height()) +
@@ -255,19 +258,16 @@ bool decodePieceMap(const uint8_t *data, size_t len, OMyImage &img, std::string 
 }
 
 bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, std::string *error) {
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read through the shared reader of outside files, which refuses a
+    // folder, a pipe or a device before opening anything that could block.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readRegularFile(path, bytes, kMaxPictureFileBytes, &why)) {
         img.clear();
-        setError(error, "picture not readable: " + file.errorString().toStdString());
+        setError(error, "picture not readable: " + path + ": " + why);
         return false;
     }
-    const QByteArray head = file.peek(54);
-    const bool cut = isCutBmp(reinterpret_cast<const uint8_t *>(head.constData()), static_cast<size_t>(head.size()),
-                              static_cast<uint64_t>(file.size()));
-    QImageReader reader(&file);
-    TDecodeMode mode;
-    mode.bConvert = bConvert;
-    return decodeWith(reader, cut, mode, img, error);
+    return decodePicture(bytes.data(), bytes.size(), bConvert, img, error);
 }
 
 bool encodePicture(const OMyImage &img, TImageFileType type, std::vector<uint8_t> &out, std::string *error) {

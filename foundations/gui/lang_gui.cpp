@@ -3,7 +3,9 @@
 
 #include "foundations/file_names.h"
 #include "foundations/lang.h"
+#include "foundations/utils.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
@@ -23,9 +25,13 @@ QString menuTitle(std::string_view key)
 // Flags are small pictures; a file that claims a huge size is not decoded.
 QImage readFlag(const std::string &path)
 {
-    if (path.empty())
+    std::vector<uint8_t> bytes;
+    if (!readRegularFile(path, bytes, 4u << 20, nullptr))
         return {};
-    QImageReader reader(QString::fromStdString(path));
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > 1024 || size.height() > 1024)
         return {};

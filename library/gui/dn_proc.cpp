@@ -13,6 +13,7 @@
 #include "foundations/file_names.h"
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
+#include "foundations/log.h"
 #include "foundations/utils.h"
 
 ODnProc *pDnProc = nullptr;
@@ -262,9 +263,12 @@ void ODnProc::responseDnInfo(const std::string &file, int code, const std::strin
         stopDownloading(false);
         return;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string body;
-    body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    std::string why;
+    // The information file lists a few hundred jigsaws; far below 16 MiB.
+    if (!readRegularFile(file, bytes, uint64_t(16) << 20, &why))
+        logLine("DnInfo file " + file + ": " + why);
+    const std::string body(bytes.begin(), bytes.end());
     TDnInfo info;
     bDnInfoFetched = parseDnInfo(body, info);
     sDnArchiveExt = info.sExt;

@@ -1,11 +1,12 @@
 #include "table/gui/bkg_images.h"
 
-#include <QImageReader>
+#include <QImage>
 #include <string>
 
 #include "foundations/file_names.h"
 #include "foundations/gui/image_qt.h"
 #include "foundations/log.h"
+#include "foundations/utils.h"
 
 std::array<QImage, kBkgPicCount> arBkgPicSamples;
 QImage pGammaImage;
@@ -28,9 +29,14 @@ void loadColorFormImages()
     const std::string folder = pFileNames ? pFileNames->sResourcePath : resourceFolderPath();
     for (size_t i = 0; i < arBkgPicSamples.size(); ++i) {
         const std::string path = folder + "/" + arBkgPicNames[i] + "-but.png";
-        QImageReader reader(QString::fromStdString(path));
-        QImage img = reader.read();
-        const std::string why = img.isNull() ? reader.errorString().toStdString()
+        std::vector<uint8_t> bytes;
+        std::string problem;
+        QImage img;
+        if (readRegularFile(path, bytes, 16u << 20, &problem)) {
+            img.loadFromData(bytes.data(), qsizetype(bytes.size()));
+            if (img.isNull()) problem = "not a picture";
+        }
+        const std::string why = !problem.empty()                                    ? problem
                                 : img.width() < kSampleW || img.height() < kSampleH ? "smaller than 63 x 50"
                                                                                       : "";
         if (!why.empty()) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "foundations/log.h"
+#include "foundations/utils.h"
 
 namespace {
 
@@ -30,9 +31,10 @@ bool fail(std::string *why, const char *text)
 
 bool isPlayableWav(const std::string &path, std::string *why)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE *)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::string problem;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> f(openRegularFileStream(path, &problem), std::fclose);
     if (!f)
-        return fail(why, "cannot be opened");
+        return fail(why, problem.c_str());
     if (std::fseek(f.get(), 0, SEEK_END) != 0)
         return fail(why, "cannot be read");
     const long size = std::ftell(f.get());

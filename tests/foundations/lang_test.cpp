@@ -166,8 +166,9 @@ TEST(StringsFile, ReadsFilesWithCheckedSizes)
     const fs::path tmp = makeTempDir();
     std::string error;
     EXPECT_FALSE(readStringsFile((tmp / "missing.lng").string(), &error));
-    EXPECT_NE(error.find("not a file"), std::string::npos);
+    EXPECT_NE(error.find("no such file"), std::string::npos);
     EXPECT_FALSE(readStringsFile(tmp.string(), &error));
+    EXPECT_NE(error.find("is a folder"), std::string::npos);
 
     touch(tmp / "good.lng", utf16(u"\"k\" = \"v\";"));
     const auto d = readStringsFile((tmp / "good.lng").string(), &error);

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -393,4 +396,93 @@ TEST_F(FilesTest, ForceFolderExistsSizeAndReads) {
     std::ifstream in(path("file"), std::ios::binary);
     EXPECT_EQ(readBytes(in, buf, sizeof buf), 5u);
     EXPECT_EQ(std::string(buf, 8), "12345xxx");
+}
+
+TEST_F(FilesTest, RegularFileReadsRefuseWhatIsNoFileBeforeOpeningIt) {
+    write(path("game.svm"), "a saved game");
+    fs::create_directory(path("folder"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    fs::create_symlink("game.svm", path("link"));
+    fs::create_symlink("gone", path("dangling"));
+    fs::create_symlink("/dev/zero", path("device"));
+    struct Case {
+        const char *name, *problem;
+    } cases[] = {
+        {"game.svm", ""},
+        {"link", ""},
+        {"folder", "is a folder"},
+        {"pipe", "is a named pipe"},
+        {"device", "is a device"},
+        {"dangling", "is a link to nothing"},
+        {"missing", "no such file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(regularFileProblem(path(c.name)), c.problem);
+        std::string why;
+        std::vector<uint8_t> bytes;
+        const bool ok = readRegularFile(path(c.name), bytes, 1000, &why);
+        EXPECT_EQ(ok, !*c.problem);
+        EXPECT_EQ(why, *c.problem ? c.problem : "");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), ok ? "a saved game" : "");
+        std::FILE *f = openRegularFileStream(path(c.name), &why);
+        EXPECT_EQ(f != nullptr, ok);
+        if (f) std::fclose(f);
+    }
+    std::string why;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(readRegularFile(path("game.svm"), bytes, 5, &why));
+    EXPECT_NE(why.find("too large"), std::string::npos);
+    // System files that report no size are still read to their end.
+    EXPECT_TRUE(readRegularFile("/proc/self/status", bytes, 1 << 20, &why)) << why;
+    EXPECT_FALSE(bytes.empty());
+}
+
+TEST_F(FilesTest, ReplacingATailKeepsTheHeadAndNeverLeavesAHalfFile) {
+    write(path("game.svm"), "HEADER|old tail");
+    fs::permissions(path("game.svm"), fs::perms(0640));
+    const int fd = ::open(path("game.svm").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(replaceFileTail(path("game.svm"), fd, 7, "new tail!", 9));
+    EXPECT_EQ(read(path("game.svm")), "HEADER|new tail!");
+    EXPECT_EQ(fs::status(path("game.svm")).permissions(), fs::perms(0640));
+    // More kept bytes than the file holds: refused, the file as it was.
+    EXPECT_FALSE(replaceFileTail(path("game.svm"), fd, 100, "x", 1));
+    ::close(fd);
+    EXPECT_EQ(read(path("game.svm")), "HEADER|new tail!");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(FilesTest, ReplacingNeverPutsAFileWhereAFolderPipeOrDeviceIs) {
+    write(path("src"), "bytes");
+    fs::create_directory(path("folder"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    for (const char *dest : {"folder", "pipe"}) {
+        SCOPED_TRACE(dest);
+        EXPECT_FALSE(writeFileReplacing(path(dest), std::vector<uint8_t>{1, 2}));
+        EXPECT_FALSE(replaceCopyFile(path(dest), path("src")));
+        EXPECT_FALSE(replaceMoveFile(path(dest), path("src")));
+    }
+    EXPECT_TRUE(fs::is_directory(path("folder")));
+    EXPECT_TRUE(fs::is_fifo(path("pipe")));
+    EXPECT_EQ(read(path("src")), "bytes");
+    EXPECT_EQ(entries(), 3u);
+}
+
+TEST_F(FilesTest, StaleReplaceFilesOfStoppedProcessesAreRemovedAndNothingElse) {
+    // A process number that no process holds: a child that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".game.svm." + std::to_string(gone) + "-3.tmp";
+    const std::string mine = ".game.svm." + std::to_string(::getpid()) + "-0.tmp";
+    const std::vector<std::string> kept = {"game.svm", mine, ".game.svm.tmp", "game.svm.123-4.tmp",
+                                           ".x." + std::to_string(gone) + "-.tmp", "tolva.svt"};
+    for (const std::string &n : kept) write(path(n), "keep");
+    write(path(stale), "stale");
+    fs::create_directory(path(".dir." + std::to_string(gone) + "-1.tmp"));
+    EXPECT_EQ(removeStaleReplaceFiles(dir), 1);
+    EXPECT_FALSE(fs::exists(path(stale)));
+    for (const std::string &n : kept) EXPECT_TRUE(fs::exists(path(n))) << n;
+    EXPECT_TRUE(fs::is_directory(path(".dir." + std::to_string(gone) + "-1.tmp")));
 }

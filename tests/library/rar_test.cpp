@@ -127,7 +127,7 @@ TEST(RarReader, MissingFileIsReported)
     {
         LogCapture log;
         EXPECT_FALSE(listRarEntries(path));
-        EXPECT_EQ(log.lines, std::vector<std::string>{"Error opening file."});
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"Error opening file.", path + ": no such file"}));
     }
     LogCapture log;
     EXPECT_FALSE(extractRarFile(path, "a"));

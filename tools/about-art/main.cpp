@@ -28,6 +28,7 @@
 #include "foundations/image.h"
 #include "foundations/utils.h"
 #include "tools/gif/gif_writer.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -296,7 +297,11 @@ std::vector<uint8_t> quantize(const QImage &img, std::vector<TGifColor> &palette
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "tolva-about-art";
+static const char *const kToolUsage =
+    "usage: tolva-about-art OUTPUT.gif\n  Draws the picture of the splash and the About box into OUTPUT.gif.\n";
+
+static int toolMain(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: tolva-about-art OUTPUT.gif\n");
@@ -326,4 +331,8 @@ int main(int argc, char **argv)
         }
     std::printf("wrote %s (%d x %d)\n", outPath.c_str(), kW, kH);
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

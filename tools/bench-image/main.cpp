@@ -6,6 +6,7 @@
 
 #include "foundations/image.h"
 #include "foundations/image_codecs.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -18,7 +19,11 @@ void timed(const char *what, const std::function<void()> &work) {
 
 } // namespace
 
-int main() {
+static const char *const kToolName = "bench-image";
+static const char *const kToolUsage =
+    "usage: bench-image\n  Times the raster operations a build and a game start run over whole pictures.\n";
+
+static int toolMain() {
     const int W = 6000, H = 4000; // a 24-megapixel photograph
     auto map = newImage(W, H);
     timed("fill 6000x4000 white", [&] { fillRectRGB(*map, 0, 0, W, H, 0xFFFFFF); });
@@ -51,4 +56,11 @@ int main() {
     timed("encode TIFF 6000x4000", [&] { encodePicture(*map, TImageFileType::TIFF, file); });
     timed("decode that TIFF", [&] { newImageFromData(file, false); });
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        if (argc > 1) return toolkit::usageError(kToolName, kToolUsage, "takes no arguments");
+        return toolMain();
+    });
 }

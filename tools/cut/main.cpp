@@ -20,6 +20,7 @@
 #include "foundations/interaction.h"
 #include "foundations/log.h"
 #include "foundations/utils.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ OMyImagePtr reassembled() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static int toolMain(int argc, char **argv) {
     std::string picturePath, outDir;
     bool steps = false;
     int32_t style = 4, level = 0, border = 0, rotate = 0, emboss = 0, seed = 1;
@@ -185,6 +186,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "tolva-cut: no picture given\n%s", kUsage);
         return 2;
     }
+    if (!toolkit::checkInput("tolva-cut", picturePath)) return 1;
 
     TerminalHost host;
     TerminalProgress progress;
@@ -229,15 +231,14 @@ int main(int argc, char **argv) {
 
     if (!outDir.empty()) {
         t0 = nowTime();
-        std::error_code ec;
-        std::filesystem::create_directories(outDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "tolva-cut: cannot make the folder %s: %s\n", outDir.c_str(), ec.message().c_str());
-            return 1;
-        }
+        if (!toolkit::outputFolder("tolva-cut", outDir)) return 1;
         if (!writePng(*opaqueMap(), outDir + "/map.png") || !writePng(*reassembled(), outDir + "/reassembled.png"))
             return 1;
         std::printf("write: %.3f s\n", nowTime() - t0);
     }
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool("tolva-cut", kUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -109,7 +110,11 @@ bool save(const QString &folder, const char *name, const std::function<void(QPai
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "download-art";
+static const char *const kToolUsage =
+    "usage: download-art <resource folder>\n  Draws the pictures of the download dialog.\n";
+
+static int toolMain(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
@@ -120,4 +125,12 @@ int main(int argc, char **argv)
     const bool ok = save(folder, "dn-download.png", drawDownload) && save(folder, "dn-stop.png", drawStop) &&
                     save(folder, "dn-gull.png", drawGull);
     return ok ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

@@ -22,6 +22,8 @@
 // The subpaths of a figure are filled together by the non-zero rule; the tool
 // turns them all the same way round so that overlapping parts join instead of
 // cutting holes into each other.
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -33,6 +35,7 @@
 #include "builder/figures.h"
 #include "foundations/image.h"
 #include "foundations/image_codecs.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -104,7 +107,7 @@ TSubpath ellipse(double cx, double cy, double rx, double ry) {
 POINT px(TPointD p) { return POINT{int32_t(std::lround(p.x * kScale)), int32_t(std::lround(p.y * kScale))}; }
 
 bool fail(int line, const std::string &why) {
-    std::cerr << "figures.txt:" << line << ": " << why << "\n";
+    std::cerr << "make_figures: line " << line << " of the outlines: " << why << "\n";
     return false;
 }
 
@@ -224,7 +227,11 @@ bool writePreview(const std::string &path) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static const char *const kToolName = "make_figures";
+static const char *const kToolUsage =
+    "usage: make_figures [--preview sheet.png] figures.txt pic_tolva.dat\n  Writes the figure data file from the outlines in the text file; --preview\n  also draws every figure into a contact sheet.\n";
+
+static int toolMain(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string preview;
     for (size_t k = 0; k + 1 < args.size(); k++)
@@ -233,36 +240,27 @@ int main(int argc, char **argv) {
             args.erase(args.begin() + long(k), args.begin() + long(k) + 2);
             break;
         }
-    if (args.size() != 2) {
-        std::cerr << "usage: make_figures [--preview sheet.png] figures.txt pic_tolva.dat\n";
-        return 2;
-    }
-    std::ifstream in(args[0]);
-    if (!in) {
-        std::cerr << "cannot read " << args[0] << "\n";
-        return 1;
-    }
+    if (args.size() != 2)
+        return toolkit::usageError(kToolName, kToolUsage, "an outline file and an output file are needed");
+    std::vector<uint8_t> text;
+    if (!toolkit::readInput(kToolName, args[0], text, 64u << 20)) return 1;
+    std::istringstream in(std::string(text.begin(), text.end()));
     std::vector<TFigureSource> figures;
     if (!readFigures(in, figures)) return 1;
+    if (figures.empty()) {
+        std::cerr << "make_figures: " << args[0] << ": holds no figure\n";
+        return 1;
+    }
     const std::vector<uint8_t> file = encodeFigureFile(figures);
     // The file must read back whole before it replaces the old one.
     std::vector<TFigure> check;
     std::string error;
     if (!parseFigureShapes(file.data(), file.size(), check, &error) || check.size() != figures.size()) {
-        std::cerr << "the written table does not read back: " << error << "\n";
+        std::cerr << "make_figures: the written table does not read back: " << error << "\n";
         return 1;
     }
-    const std::string tmp = args[1] + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
-        if (!out.flush()) {
-            std::cerr << "cannot write " << tmp << "\n";
-            return 1;
-        }
-    }
-    if (std::rename(tmp.c_str(), args[1].c_str()) != 0) {
-        std::cerr << "cannot rename " << tmp << " to " << args[1] << "\n";
+    if (!writeFileReplacing(args[1], file)) {
+        std::cerr << "make_figures: cannot write " << args[1] << ": " << std::strerror(errno) << "\n";
         return 1;
     }
     std::cout << figures.size() << " figures, " << file.size() << " bytes -> " << args[1] << "\n";
@@ -270,4 +268,8 @@ int main(int argc, char **argv) {
         if (!loadFigureShapesFromFile(args[1]) || !writePreview(preview)) return 1;
     }
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -14,6 +14,7 @@
 #include "foundations/image_codecs.h"
 #include "foundations/utils.h"
 #include "tests/support/test_game.h"
+#include "tools/tool_kit.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,11 @@ void write(const fs::path &p, const std::vector<uint8_t> &b) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static const char *const kToolName = "game-file-seeds";
+static const char *const kToolUsage =
+    "usage: game-file-seeds <seed folder>\n  Writes small valid jigsaw files and saved games for the fuzzing targets.\n";
+
+static int toolMain(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: game-file-seeds <seed folder>\n");
         return 2;
@@ -61,8 +66,8 @@ int main(int argc, char **argv) {
                         encoded(*pattern(16, 12), TImageFileType::PNG)));
 
     // Saved games go through the game's own writer, in a private data folder.
-    const fs::path home = fs::temp_directory_path() / ("tolva-seeds-" + std::to_string(::getpid()));
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    toolkit::TPrivateDataHome home(kToolName, "");
+    if (!home.ok()) return 1;
     OFileNames names(TOLVA_SOURCE_RESOURCES);
     pFileNames = &names;
     createPlayWins();
@@ -82,6 +87,13 @@ int main(int argc, char **argv) {
     }
     freePlayWins();
     pFileNames = nullptr;
-    fs::remove_all(home);
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdio>
 #include <iterator>
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -166,7 +167,11 @@ bool writePng(const QImage &img, const QString &path)
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "help-art";
+static const char *const kToolUsage =
+    "usage: help-art <resource folder> [--sheet sheet.png]\n  Draws the button images of the help viewer; --sheet also a contact sheet.\n";
+
+static int toolMain(int argc, char **argv)
 {
     QString folder, sheet;
     for (int k = 1; k < argc; ++k) {
@@ -191,4 +196,12 @@ int main(int argc, char **argv)
         return 1;
     std::printf("wrote %d help button images into %s\n", int(std::size(kPictures)), qPrintable(folder));
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

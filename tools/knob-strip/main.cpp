@@ -41,6 +41,7 @@
 #include "foundations/image.h"
 #include "foundations/utils.h"
 #include "tools/gif/gif_writer.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -163,7 +164,11 @@ bool legendFits(const TGlyph &g, int32_t top) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static const char *const kToolName = "tolva-knob-strip";
+static const char *const kToolUsage =
+    "usage: tolva-knob-strip OUTPUT.gif\n  Draws the knob-glyph strip that grid puzzles stamp their knob heads from.\n";
+
+static int toolMain(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: tolva-knob-strip OUTPUT.gif\n");
         return 2;
@@ -231,4 +236,8 @@ int main(int argc, char **argv) {
         if (arGlyphTops[i] != tops[size_t(i)]) fail("glyph " + std::to_string(i) + " measures another edge row");
     std::printf("wrote %s (%d x %d)\n", outPath.c_str(), kGlyphStripW, kGlyphStripH);
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QSaveFile>
 #include <cstdio>
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -94,7 +95,11 @@ bool savePicture(const QImage &img, const QString &path, const char *format)
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "lang_flags";
+static const char *const kToolUsage =
+    "usage: lang_flags <resource folder>\n  Draws the flags of the shipped languages and the custom flag.\n";
+
+static int toolMain(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: lang_flags <resource folder>\n");
@@ -113,4 +118,12 @@ int main(int argc, char **argv)
     }
     std::printf("wrote %s, %s and %s\n", qPrintable(english), qPrintable(german), qPrintable(custom));
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

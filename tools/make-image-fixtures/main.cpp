@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/make-image-fixtures/pattern.h"
+#include "tools/tool_kit.h"
 
 using namespace fixture;
 
@@ -130,7 +131,11 @@ QByteArray exifJpeg() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+static const char *const kToolName = "make-image-fixtures";
+static const char *const kToolUsage =
+    "usage: make-image-fixtures <output folder>\n  Writes the decoder test pictures into the folder.\n";
+
+static int toolMain(int argc, char **argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
@@ -156,4 +161,12 @@ int main(int argc, char **argv) {
     const QByteArray exif = exifJpeg();
     ok = ok && !exif.isEmpty() && saveBytes(exif, "exif-orientation6.jpg");
     return ok ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

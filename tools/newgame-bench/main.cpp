@@ -48,6 +48,7 @@
 #include "table/play_globals.h"
 #include "table/windows.h"
 #include "tools/pack/thumbnail.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ bool parseInt(const char *text, long lo, long hi, int32_t &out)
 
 } // namespace
 
-int main(int argc, char **argv)
+static int toolMain(int argc, char **argv)
 {
     int32_t runs = 5, picW = 4000, picH = 3000, onlyStyle = -1, stream = 1;
     for (int a = 1; a < argc; a += 2) {
@@ -194,6 +195,11 @@ int main(int argc, char **argv)
 
     // Never the user's own data folder.
     QTemporaryDir data, runtime, work;
+    if (!data.isValid() || !runtime.isValid() || !work.isValid()) {
+        std::fprintf(stderr, "tolva-newgame-bench: cannot make a work folder: %s\n",
+                     data.errorString().toLocal8Bit().constData());
+        return 1;
+    }
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
@@ -296,4 +302,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return toolkit::runTool("tolva-newgame-bench", kUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -26,6 +26,7 @@
 
 #include "foundations/utils.h"
 #include "tools/gif/gif_writer.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -348,7 +349,11 @@ std::vector<uint8_t> shapeMasksGif()
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "tolva-open-art";
+static const char *const kToolUsage =
+    "usage: tolva-open-art <resource folder>\n  Draws the pictures of the open dialog's level page.\n";
+
+static int toolMain(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: tolva-open-art <resource folder>\n");
@@ -373,4 +378,12 @@ int main(int argc, char **argv)
     if (!ok)
         std::fprintf(stderr, "tolva-open-art: some pictures could not be written\n");
     return ok ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

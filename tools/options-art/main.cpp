@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -285,7 +286,11 @@ bool writePng(const QImage &img, const QString &path)
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "options-art";
+static const char *const kToolUsage =
+    "usage: options-art <resource folder>\n  Draws the pictures of the options dialog.\n";
+
+static int toolMain(int argc, char **argv)
 {
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: options-art <resource folder>\n");
@@ -311,4 +316,12 @@ int main(int argc, char **argv)
         return 1;
     std::printf("wrote %d options pictures into %s\n", int(std::size(pictures)) + 1, qPrintable(folder));
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

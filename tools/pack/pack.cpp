@@ -6,7 +6,9 @@
 //
 // SIZE is the thumbnail's box, "WxH" or "N" for N x N (default 240x180, the
 // open dialog's preview). The description is ASCII text.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,17 +16,19 @@
 #include "foundations/image.h"
 #include "foundations/utils.h"
 #include "tools/pack/thumbnail.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: tolva-pack PICTURE OUT.tlv [--description TEXT] [--thumb WxH]\n");
-    return 2;
-}
+const char *const kTool = "tolva-pack";
+const char *const kUsage =
+    "usage: tolva-pack PICTURE OUT.tlv [--description TEXT] [--thumb WxH]\n"
+    "  Makes a jigsaw file of the picture with a JPEG thumbnail (default box 240x180)\n"
+    "  and an ASCII description.\n";
 
-}  // namespace
+int usage(const std::string &why) { return toolkit::usageError(kTool, kUsage, why); }
 
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string picturePath, outPath, description;
     int32_t thumbW = 240, thumbH = 180;
@@ -32,18 +36,18 @@ int main(int argc, char **argv) {
         if (args[i] == "--description" && i + 1 < args.size()) {
             description = args[++i];
         } else if (args[i] == "--thumb" && i + 1 < args.size()) {
-            if (!parseThumbBox(args[++i], thumbW, thumbH)) return usage();
+            if (!parseThumbBox(args[++i], thumbW, thumbH)) return usage("--thumb needs a box WxH or N");
         } else if (!args[i].empty() && args[i][0] == '-') {
-            return usage();
+            return usage("unknown option or missing value: " + args[i]);
         } else if (picturePath.empty()) {
             picturePath = args[i];
         } else if (outPath.empty()) {
             outPath = args[i];
         } else {
-            return usage();
+            return usage("more than one picture and one output given");
         }
     }
-    if (picturePath.empty() || outPath.empty()) return usage();
+    if (picturePath.empty() || outPath.empty()) return usage("a picture and an output file are needed");
     for (unsigned char c : description)
         if (c >= 0x80) {
             std::fprintf(stderr, "tolva-pack: the description must be ASCII text\n");
@@ -51,10 +55,7 @@ int main(int argc, char **argv) {
         }
 
     std::vector<uint8_t> picture;
-    if (!readWholeFile(picturePath, picture)) {
-        std::fprintf(stderr, "tolva-pack: cannot read %s\n", picturePath.c_str());
-        return 1;
-    }
+    if (!toolkit::readInput(kTool, picturePath, picture)) return 1;
     // The size the game will decode, with the checks it applies.
     OMyImage decoded;
     std::string error;
@@ -81,10 +82,16 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (!writeFileReplacing(outPath, file)) {
-        std::fprintf(stderr, "tolva-pack: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "tolva-pack: cannot write %s: %s\n", outPath.c_str(), std::strerror(errno));
         return 1;
     }
     std::printf("%s: %d x %d, thumbnail %zu bytes, picture %zu bytes\n", outPath.c_str(), decoded.W, decoded.H,
                 thumb.size(), picture.size());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kTool, kUsage, argc, argv, [&] { return run(argc, argv); });
 }

@@ -7,8 +7,6 @@
 #include <QImageWriter>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "foundations/utils.h"
 
@@ -53,9 +51,3 @@ bool makeThumbnailJpeg(const std::vector<uint8_t> &picture, int32_t w, int32_t h
     return true;
 }
 
-bool readWholeFile(const std::string &path, std::vector<uint8_t> &out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}

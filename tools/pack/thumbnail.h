@@ -15,5 +15,3 @@ bool parseThumbBox(const std::string &text, int32_t &w, int32_t &h);
 bool makeThumbnailJpeg(const std::vector<uint8_t> &picture, int32_t w, int32_t h, std::vector<uint8_t> &out,
                        std::string *error);
 
-// Reads a whole file; false when it cannot be read.
-bool readWholeFile(const std::string &path, std::vector<uint8_t> &out);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "table/backgrounds.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -407,7 +408,11 @@ QImage gammaField()
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "play-art";
+static const char *const kToolUsage =
+    "usage: play-art <resource folder>\n  Draws the background pictures, sprites and sounds of the play table.\n";
+
+static int toolMain(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: play-art <resource folder>\n");
@@ -439,4 +444,12 @@ int main(int argc, char **argv)
     ok &= writeWav(out + "/set.wav", setSound());
     ok &= writeWav(out + "/win.wav", winSound());
     return ok ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

@@ -28,6 +28,7 @@
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
 #include "table/windows.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -226,7 +227,11 @@ void play(int32_t seed, int32_t ops, TRun &t) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+static const char *const kToolName = "tolva-play-bench";
+static const char *const kToolUsage =
+    "usage: tolva-play-bench [--ops N] [--seed S] [--runs R]\n  Times the piece operations of play on a 4000 x 3000 picture cut finest.\n";
+
+static int toolMain(int argc, char **argv) {
     int32_t ops = 10000, seed = 7, runs = 3;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
@@ -257,4 +262,8 @@ int main(int argc, char **argv) {
     freePlayWins();
     freeJigs();
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -9,9 +9,11 @@
 #include "foundations/log.h"
 #include "library/rar.h"
 #include "tools/rar/rar_writer.h"
+#include "tools/tool_kit.h"
 
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -87,11 +89,29 @@ bool unarrExtract(const std::vector<uint8_t> &archive, const std::string &name, 
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "tolva-rar-bench";
+static const char *const kToolUsage =
+    "usage: tolva-rar-bench [MiB of LZ data] [MiB of audio] [runs]\n  Times the RAR reader against libunarr (defaults 8, 4 and 5).\n";
+
+static int toolMain(int argc, char **argv)
 {
-    const size_t lzMiB = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 8;
-    const size_t audioMiB = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 4;
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+    // Whole numbers from lo to hi, or the default when not given.
+    long values[3] = {8, 4, 5};
+    const long lo[3] = {1, 1, 1}, hi[3] = {4096, 4096, 1000};
+    if (argc > 4) return toolkit::usageError(kToolName, kToolUsage, "too many arguments");
+    for (int k = 1; k < argc; ++k) {
+        char *end = nullptr;
+        errno = 0;
+        const long v = std::strtol(argv[k], &end, 10);
+        if (errno || end == argv[k] || *end || v < lo[k - 1] || v > hi[k - 1])
+            return toolkit::usageError(kToolName, kToolUsage,
+                                       std::string("not a whole number from ") + std::to_string(lo[k - 1]) +
+                                           " to " + std::to_string(hi[k - 1]) + ": " + argv[k]);
+        values[k - 1] = v;
+    }
+    const size_t lzMiB = size_t(values[0]);
+    const size_t audioMiB = size_t(values[1]);
+    const int runs = int(values[2]);
     setLogSink([](const std::string &) {});
 
     // LZ blocks only; the same data with the block kinds left to the writer (it
@@ -132,4 +152,8 @@ int main(int argc, char **argv)
                     mb / theirs, theirs / ours);
     }
     return status;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -10,24 +10,27 @@
 #include "foundations/utils.h"
 #include "library/rar.h"
 #include "tools/rar/rar_writer.h"
+#include "tools/tool_kit.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-int usage()
+const char *const kTool = "tolva-rar";
+const char *const kUsage = "usage: tolva-rar list ARCHIVE\n"
+                           "       tolva-rar extract ARCHIVE NAME OUT\n"
+                           "       tolva-rar pack [--store] [--solid] ARCHIVE FILE...\n"
+                           "  list prints the entries of a RAR 2.x archive, extract writes one entry to OUT,\n"
+                           "  pack writes a RAR 2.0 archive of the files (compressed unless --store).\n";
+
+int usage(const std::string &why)
 {
-    std::fprintf(stderr, "usage: tolva-rar list ARCHIVE\n"
-                         "       tolva-rar extract ARCHIVE NAME OUT\n"
-                         "       tolva-rar pack [--store] [--solid] ARCHIVE FILE...\n");
-    return 2;
+    return toolkit::usageError(kTool, kUsage, why);
 }
 
 // Writes the bytes to a temporary file beside the target and renames it over the
@@ -59,8 +62,10 @@ std::string printable(const std::string &s)
 int listCommand(const std::string &archive)
 {
     auto items = listRarEntries(archive);
-    if (!items)
+    if (!items) {
+        std::fprintf(stderr, "tolva-rar: %s: no RAR 2.x archive that can be listed\n", archive.c_str());
         return 1;
+    }
     std::printf("%10s %10s %-8s %3s %-6s %s\n", "Size", "Packed", "CRC32", "Ver", "Method", "Name");
     for (const ORarArchiveItem &it : *items)
         std::printf("%10u %10u %08x %3u 0x%02x   %s\n", it.unpSize, it.packSize, it.fileCRC, it.unpVer, it.method,
@@ -71,8 +76,10 @@ int listCommand(const std::string &archive)
 int extractCommand(const std::string &archive, const std::string &name, const std::string &out)
 {
     auto data = extractRarFile(archive, name);
-    if (!data)
+    if (!data) {
+        std::fprintf(stderr, "tolva-rar: %s: no entry %s could be extracted\n", archive.c_str(), name.c_str());
         return 1;
+    }
     return writeFileAtomically(out, *data) ? 0 : 1;
 }
 
@@ -86,24 +93,20 @@ int packCommand(int argc, char **argv)
         else if (std::strcmp(argv[i], "--solid") == 0)
             opt.solid = true;
         else
-            return usage();
+            return usage(std::string("unknown option ") + argv[i]);
     }
     if (argc - i < 2)
-        return usage();
+        return usage("pack needs an archive and at least one file");
     const std::string archive = argv[i++];
     std::vector<RarWriterEntry> entries;
     for (; i < argc; ++i) {
         const std::string path = argv[i];
-        std::ifstream f(path, std::ios::binary);
-        struct stat st {};
-        if (!f || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            std::fprintf(stderr, "tolva-rar: cannot read %s\n", path.c_str());
-            return 1;
-        }
         RarWriterEntry e;
+        struct stat st {};
+        if (!toolkit::readInput(kTool, path, e.data) || ::stat(path.c_str(), &st) != 0)
+            return 1;
         const size_t slash = path.find_last_of('/');
         e.name = slash == std::string::npos ? path : path.substr(slash + 1);
-        e.data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         e.fileTime = rarDosTime(st.st_mtime);
         e.fileAttr = static_cast<uint32_t>(st.st_mode);
         entries.push_back(std::move(e));
@@ -120,14 +123,18 @@ int packCommand(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-        return usage();
-    const std::string cmd = argv[1];
-    if (cmd == "list" && argc == 3)
-        return listCommand(argv[2]);
-    if (cmd == "extract" && argc == 5)
-        return extractCommand(argv[2], argv[3], argv[4]);
-    if (cmd == "pack")
-        return packCommand(argc - 2, argv + 2);
-    return usage();
+    return toolkit::runTool(kTool, kUsage, argc, argv, [&] {
+        if (argc < 2)
+            return usage("no command given");
+        const std::string cmd = argv[1];
+        if (cmd == "list" && argc == 3)
+            return listCommand(argv[2]);
+        if (cmd == "extract" && argc == 5)
+            return extractCommand(argv[2], argv[3], argv[4]);
+        if (cmd == "pack")
+            return packCommand(argc - 2, argv + 2);
+        if (cmd == "list" || cmd == "extract")
+            return usage("wrong number of arguments for " + cmd);
+        return usage("unknown command " + cmd);
+    });
 }

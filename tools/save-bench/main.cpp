@@ -2,26 +2,32 @@
 // 2560 x 1440 play picture: a full save (the first one encodes the picture
 // and the piece map, later ones write the kept blocks again), the in-place
 // save of the state part, and a load with the piece images cut again.
-// Each figure is the median of several runs. The files go to a private data
-// folder under FOLDER (default: the system's temporary folder).
+// Each figure is the median of several runs. The files go to a private work
+// folder made under FOLDER (default: the system's temporary folder) and
+// removed at the end; the player's data folder is never touched.
 //
 //   tolva-save-bench [FOLDER]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/game_files.h"
 #include "builder/piece_images.h"
 #include "foundations/utils.h"
 #include "tests/support/test_game.h"
-
-namespace fs = std::filesystem;
+#include "tools/tool_kit.h"
 
 namespace {
+
+const char *const kTool = "tolva-save-bench";
+const char *const kUsage =
+    "usage: tolva-save-bench [FOLDER]\n"
+    "  Times saving (in full and in place) and loading a 3999-piece game. The\n"
+    "  files go to a work folder of its own made in FOLDER (default: the\n"
+    "  system's temporary folder) and removed at the end.\n";
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -31,20 +37,14 @@ double median(std::vector<double> v) {
 template <class F>
 double timeMs(F &&f) {
     const double t0 = nowTime();
-    if (!f()) {
-        std::fprintf(stderr, "tolva-save-bench: a save or load failed\n");
-        std::exit(1);
-    }
+    if (!f()) throw std::runtime_error("a save or load failed");
     return (nowTime() - t0) * 1000.0;
 }
 
-}  // namespace
 
-int main(int argc, char **argv) {
-    const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-    const fs::path home = base / ("tolva-save-bench-" + std::to_string(::getpid()));
-    fs::create_directories(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
+int run(const std::string &folder) {
+    toolkit::TPrivateDataHome home(kTool, folder);
+    if (!home.ok()) return 1;
     OFileNames names(TOLVA_SOURCE_RESOURCES);
     pFileNames = &names;
     createPlayWins();
@@ -83,6 +83,15 @@ int main(int argc, char **argv) {
 
     freePlayWins();
     pFileNames = nullptr;
-    fs::remove_all(home);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kTool, kUsage, argc, argv, [&] {
+        if (argc > 2) return toolkit::usageError(kTool, kUsage, "more than one folder given");
+        if (argc == 2 && argv[1][0] == '-') return toolkit::usageError(kTool, kUsage, std::string("unknown option ") + argv[1]);
+        return run(argc == 2 ? argv[1] : "");
+    });
 }

@@ -39,6 +39,7 @@
 #include "table/piece_ops.h"
 #include "table/view_state.h"
 #include "table/windows.h"
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ void saveShot(BenchView &view, const QString &path)
 
 } // namespace
 
-int main(int argc, char **argv)
+static int toolMain(int argc, char **argv)
 {
     int32_t frames = 60, rotate = 0, spread = 0, picW = 4000, picH = 3000;
     QString shot, shotAll;
@@ -218,15 +219,22 @@ int main(int argc, char **argv)
                                              : nullptr;
         const long lo = arg == "--frames" ? 30 : arg == "--width" || arg == "--height" ? 80 : 0;
         const long hi = arg == "--frames" ? 100000 : arg == "--width" || arg == "--height" ? 8000 : 1;
-        if (!value || a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value)) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
+        if (!value)
+            return toolkit::usageError("tolva-scene-bench", kUsage, "unknown option " + arg);
+        if (a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value))
+            return toolkit::usageError("tolva-scene-bench", kUsage,
+                                       arg + " needs a whole number from " + std::to_string(lo) + " to " +
+                                           std::to_string(hi));
         a++;
     }
 
     // Never the user's own data folder.
     QTemporaryDir data, runtime;
+    if (!data.isValid() || !runtime.isValid()) {
+        std::fprintf(stderr, "tolva-scene-bench: cannot make a work folder: %s\n",
+                     data.errorString().toLocal8Bit().constData());
+        return 1;
+    }
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
@@ -326,4 +334,9 @@ int main(int argc, char **argv)
     freeJigs();
     miPicture.reset();
     return 0;
+}
+
+int main(int argc, char **argv)
+{
+    return toolkit::runTool("tolva-scene-bench", kUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -33,6 +33,7 @@
 #include <QRadialGradient>
 #include <algorithm>
 #include <cstdio>
+#include "tools/tool_kit.h"
 
 namespace {
 
@@ -331,7 +332,11 @@ bool writeTiff(const QImage &img, const QString &path)
 
 } // namespace
 
-int main(int argc, char **argv)
+static const char *const kToolName = "skin";
+static const char *const kToolUsage =
+    "usage: skin <resource folder>\n  Draws the skin images of the play windows and the glass.\n";
+
+static int toolMain(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: skin <resource folder>\n");
@@ -343,4 +348,12 @@ int main(int argc, char **argv)
     if (!writeTiff(frameSkin(), root + "/win-skin.tif") || !writeTiff(glassSkin(), root + "/glass-skin.tif"))
         return 1;
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] {
+        // The output folder first, before anything is drawn.
+        if (argc >= 2 && argv[1][0] != '-' && !toolkit::outputFolder(kToolName, argv[1])) return 1;
+        return toolMain(argc, argv);
+    });
 }

@@ -13,8 +13,13 @@
 #include "foundations/image.h"
 #include "foundations/image_codecs.h"
 #include "foundations/utils.h"
+#include "tools/tool_kit.h"
 
-int main(int argc, char **argv) {
+static const char *const kToolName = "tolva-test-picture";
+static const char *const kToolUsage =
+    "usage: tolva-test-picture WIDTH HEIGHT OUT.png\n  Draws a varied test picture of the given size.\n";
+
+static int toolMain(int argc, char **argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: tolva-test-picture WIDTH HEIGHT OUT.png\n");
         return 2;
@@ -56,4 +61,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char **argv) {
+    return toolkit::runTool(kToolName, kToolUsage, argc, argv, [&] { return toolMain(argc, argv); });
 }

@@ -1,0 +1,142 @@
+// What every command-line tool of the project does alike: --help, a reason
+// printed with every refusal, a non-zero exit status on failure, no uncaught
+// exception, inputs that must be regular files, and work folders of their own
+// that never fall back to the player's data folder.
+#pragma once
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "foundations/utils.h"
+
+namespace toolkit {
+
+// Whether the arguments ask for help ("--help" or "-h" anywhere).
+inline bool asksForHelp(int argc, char **argv) {
+    for (int k = 1; k < argc; ++k)
+        if (std::strcmp(argv[k], "--help") == 0 || std::strcmp(argv[k], "-h") == 0) return true;
+    return false;
+}
+
+// Runs a tool's body: --help prints the usage to standard output and ends
+// with 0 before anything else happens; an exception that escapes the body is
+// printed with the tool's name and ends with 1.
+template <class Body>
+int runTool(const char *tool, const char *usage, int argc, char **argv, Body &&body) {
+    if (asksForHelp(argc, argv)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    try {
+        return body();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", tool, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: stopped by an unexpected error\n", tool);
+    }
+    return 1;
+}
+
+// A refusal of the command line: the reason, then the usage; status 2.
+inline int usageError(const char *tool, const char *usage, const std::string &why) {
+    if (!why.empty()) std::fprintf(stderr, "%s: %s\n", tool, why.c_str());
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+// Reads an input file whole; a path that is no readable regular file, or a
+// larger one, is refused with the reason.
+inline bool readInput(const char *tool, const std::string &path, std::vector<uint8_t> &out,
+                      uint64_t maxBytes = uint64_t(1) << 30) {
+    std::string why;
+    if (readRegularFile(path, out, maxBytes, &why)) return true;
+    std::fprintf(stderr, "%s: %s: %s\n", tool, path.c_str(), why.c_str());
+    return false;
+}
+
+// Checks that an input path is a readable regular file, with the reason when not.
+inline bool checkInput(const char *tool, const std::string &path) {
+    const std::string why = regularFileProblem(path);
+    if (why.empty()) return true;
+    std::fprintf(stderr, "%s: %s: %s\n", tool, path.c_str(), why.c_str());
+    return false;
+}
+
+// An output folder: made (with its parents) when missing; refused with the
+// reason when something else stands there or it cannot be written into.
+inline bool outputFolder(const char *tool, const std::string &path) {
+    std::error_code ec;
+    if (path.empty()) {
+        std::fprintf(stderr, "%s: no folder given\n", tool);
+        return false;
+    }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        std::filesystem::create_directories(path, ec);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "%s: %s: cannot be made: %s\n", tool, path.c_str(),
+                     ec ? ec.message().c_str() : std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "%s: %s: is no folder\n", tool, path.c_str());
+        return false;
+    }
+    if (::access(path.c_str(), W_OK | X_OK) != 0) {
+        std::fprintf(stderr, "%s: %s: cannot be written into: %s\n", tool, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// A private data folder for a tool that runs the game's file code: a new
+// folder of its own under base (the system's temporary folder when base is
+// empty), made absolute and put in XDG_DATA_HOME so that the game's data
+// folder lies inside it, never in the player's; removed with everything in
+// it when the object goes. ok() tells whether it could be made (the reason
+// was printed).
+class TPrivateDataHome {
+public:
+    TPrivateDataHome(const char *tool, const std::string &base) {
+        std::error_code ec;
+        std::filesystem::path root = base.empty() ? std::filesystem::temp_directory_path(ec) : std::filesystem::path(base);
+        if (!ec) root = std::filesystem::absolute(root, ec);
+        if (ec) {
+            std::fprintf(stderr, "%s: %s: %s\n", tool, base.c_str(), ec.message().c_str());
+            return;
+        }
+        if (!outputFolder(tool, root.string())) return;
+        std::string tmpl = (root / (std::string(tool) + "-XXXXXX")).string();
+        if (!::mkdtemp(tmpl.data())) {
+            std::fprintf(stderr, "%s: cannot make a work folder in %s: %s\n", tool, root.c_str(),
+                         std::strerror(errno));
+            return;
+        }
+        path_ = tmpl;
+        ::setenv("XDG_DATA_HOME", path_.c_str(), 1);
+    }
+    ~TPrivateDataHome() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TPrivateDataHome(const TPrivateDataHome &) = delete;
+    TPrivateDataHome &operator=(const TPrivateDataHome &) = delete;
+    bool ok() const { return !path_.empty(); }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace toolkit
