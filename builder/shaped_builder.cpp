@@ -424,15 +424,16 @@ bool everyPieceHasInterior(TFillFailure &fail) {
     return ok;
 }
 
-// Whether every piece stays near its cell. Where an edge's trimming at a
-// figure finds no way to it, the edge runs on to the end of its line at the
-// jig border, across many cells; painted, it cuts through the pieces there
-// and can reach pieces of the same working code (they repeat every
-// kWorkPeriod cells), which the build can then no longer tell apart. Such an
-// attempt fails as a failed fill does; fail then names the last such piece.
-// A piece, its knobs and a figure with its margin stay within a few cells.
+// Whether every piece stays within reach of its cell: the working codes tell
+// pieces apart only within half their period of kWorkPeriod cells. Where an
+// edge's trimming at a figure finds no way to it, the edge runs on to the end
+// of its line at the jig border, across many cells; painted, it cuts through
+// the pieces there and reaches pieces of the same working code, which the
+// build can then no longer tell apart. Such an attempt fails as a failed fill
+// does; fail then names the last such piece. (The relaxation can leave a
+// piece a few cells from its layout cell; that is within reach.)
 bool piecesStayNearTheirCells(TFillFailure &fail) {
-    const int32_t reach = 4 * rCurJigOpt.TileS;
+    const int32_t reach = (kWorkPeriod / 2 - 1) * rCurJigOpt.TileS;
     bool ok = true;
     for (int32_t i = 0; i < rCurJigOpt.TileNum; i++) {
         const TJig &j = arJigs[size_t(i)];
