@@ -424,21 +424,29 @@ bool everyPieceHasInterior(TFillFailure &fail) {
     return ok;
 }
 
-// Whether every piece stays within reach of its cell: the working codes tell
-// pieces apart only within half their period of kWorkPeriod cells. Where an
-// edge's trimming at a figure finds no way to it, the edge runs on to the end
-// of its line at the jig border, across many cells; painted, it cuts through
-// the pieces there and reaches pieces of the same working code, which the
-// build can then no longer tell apart. Such an attempt fails as a failed fill
-// does; fail then names the last such piece. (The relaxation can leave a
-// piece a few cells from its layout cell; that is within reach.)
-bool piecesStayNearTheirCells(TFillFailure &fail) {
-    const int32_t reach = (kWorkPeriod / 2 - 1) * rCurJigOpt.TileS;
+// Whether no two pieces of one working code (they repeat every kWorkPeriod
+// rows and columns) have overlapping masks: the build tells pieces apart by
+// their working codes, and two such pieces that meet would share pixels.
+// Where an edge's trimming at a figure finds no way to it, the edge runs on
+// to the end of its line at the jig border, across many cells, and can bring
+// such pieces together. Such an attempt fails as a failed fill does; fail
+// then names the later piece of the last such pair.
+bool workCodesStayApart(TFillFailure &fail) {
+    const TJigOpt &o = rCurJigOpt;
+    auto overlap = [](const TJigBox &a, const TJigBox &b) {
+        return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+               b.y < a.y + a.h;
+    };
     bool ok = true;
-    for (int32_t i = 0; i < rCurJigOpt.TileNum; i++) {
-        const TJig &j = arJigs[size_t(i)];
-        const TJigBox &m = j.mask, &c = j.cell;
-        if (m.x < c.x - reach || m.y < c.y - reach || m.x + m.w > c.x + c.w + reach || m.y + m.h > c.y + c.h + reach) {
+    for (int32_t i = 0; i < o.TileNum; i++) {
+        const int32_t r = i / o.TilePX, c = i % o.TilePX;
+        // The earlier pieces of the same working code nearest to piece i.
+        for (const auto [dr, dc] : {std::pair{-kWorkPeriod, -kWorkPeriod}, std::pair{-kWorkPeriod, 0},
+                                    std::pair{-kWorkPeriod, kWorkPeriod}, std::pair{0, -kWorkPeriod}}) {
+            const int32_t rk = r + dr, ck = c + dc;
+            if (rk < 0 || ck < 0 || ck >= o.TilePX) continue;
+            const TJig &j = arJigs[size_t(i)];
+            if (!overlap(j.mask, arJigs[size_t(rk * o.TilePX + ck)].mask)) continue;
             ok = false;
             fail = TFillFailure{i, j.centre.x, j.centre.y};
         }
@@ -447,7 +455,7 @@ bool piecesStayNearTheirCells(TFillFailure &fail) {
 }
 
 // One painting attempt from the saved cells; true when every piece filled
-// and has an interior, and every piece stays near its cell.
+// and has an interior, and no two pieces of one working code meet.
 bool paintAttempt(const std::vector<TSavedCell> &saved, int32_t barPos, TFillFailure &fail) {
     TJigOpt &o = rCurJigOpt;
     OMyImage &map = *miNewPieceMap;
@@ -484,7 +492,7 @@ bool paintAttempt(const std::vector<TSavedCell> &saved, int32_t barPos, TFillFai
         drawLine(map, r, t, r, b, c);
     }
     if (!fillPieces(fail)) return false;
-    return everyPieceHasInterior(fail) && piecesStayNearTheirCells(fail);
+    return everyPieceHasInterior(fail) && workCodesStayApart(fail);
 }
 
 // Whether the rectangle, cut to the map, holds a white pixel.

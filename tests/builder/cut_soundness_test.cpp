@@ -207,22 +207,21 @@ bool squeezingPlacer(int32_t flags, int32_t side, int32_t kind, int32_t mirror, 
 }
 
 // At the first knob of the build, reports the knob's box as reaching over
-// the whole height of the picture, as an edge run on across the jig area
-// widens the masks of its pieces.
+// the whole picture, as an edge run on across the jig area widens the masks
+// of its pieces: they then meet pieces of their working code.
 bool stretchingPlacer(int32_t flags, int32_t side, int32_t kind, int32_t mirror, POINT A, POINT B, int32_t colour,
                       int32_t margin, TEdgeRect &box, POINT P, POINT Q, double d1, double d2) {
     const bool placed = placeKnobOnEdge(flags, side, kind, mirror, A, B, colour, margin, box, P, Q, d1, d2);
     if (placed && !gSpoiled && box.l <= box.r) {
         gSpoiled = true;
-        box.t = 0;
-        box.b = rCurJigOpt.ImageH - 1;
+        box = TEdgeRect{0, 0, rCurJigOpt.ImageW - 1, rCurJigOpt.ImageH - 1};
     }
     return placed;
 }
 
 }  // namespace
 
-TEST(CutSoundnessAttempts, APieceReachingFarBeyondItsCellFailsItsAttempt) {
+TEST(CutSoundnessAttempts, PiecesOfOneWorkingCodeThatMeetFailTheirAttempt) {
     for (const bool stretch : {false, true}) {
         TJigOpt o{};
         o.ImageW = o.FitW = 1000;
