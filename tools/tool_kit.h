@@ -4,7 +4,9 @@
 // that never fall back to the player's data folder.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,23 @@ int runTool(const char *tool, const char *usage, int argc, char **argv, Body &&b
         std::fprintf(stderr, "%s: stopped by an unexpected error\n", tool);
     }
     return 1;
+}
+
+// A whole number from lo to hi, the whole text and nothing else.
+inline bool parseInt(const char *text, long lo, long hi, int32_t &out) {
+    errno = 0;
+    char *end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < lo || v > hi) return false;
+    out = int32_t(v);
+    return true;
+}
+
+// The median of a benchmark's timings (the upper one of an even count); 0
+// for none.
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // A refusal of the command line: the reason, then the usage; status 2.

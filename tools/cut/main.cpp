@@ -80,15 +80,6 @@ private:
     bool tty_ = isatty(STDERR_FILENO) != 0;
 };
 
-bool parseInt(const char *text, long lo, long hi, int32_t &out) {
-    errno = 0;
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno || end == text || *end || v < lo || v > hi) return false;
-    out = int32_t(v);
-    return true;
-}
-
 // Writes an image as PNG through a temporary file renamed into place.
 bool writePng(const OMyImage &img, const std::string &path) {
     std::vector<uint8_t> bytes;
@@ -164,7 +155,7 @@ static int toolMain(int argc, char **argv) {
         for (const Option &o : options)
             if (arg == o.name) opt = &o;
         if (opt) {
-            if (a + 1 >= argc || !parseInt(argv[a + 1], opt->lo, opt->hi, *opt->value)) {
+            if (a + 1 >= argc || !toolkit::parseInt(argv[a + 1], opt->lo, opt->hi, *opt->value)) {
                 std::fprintf(stderr, "tolva-cut: %s needs a whole number from %ld to %ld\n%s", opt->name, opt->lo,
                              opt->hi, kUsage);
                 return 2;

@@ -12,10 +12,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QString>
 #include <cstdio>
 #include <iterator>
+#include "tools/art_kit.h"
 #include "tools/tool_kit.h"
 
 namespace {
@@ -155,15 +155,7 @@ QImage contactSheet()
     return sheet;
 }
 
-bool writePng(const QImage &img, const QString &path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "help-art: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+bool writePng(const QImage &img, const QString &path) { return artkit::writePng("help-art", img, path); }
 
 } // namespace
 
@@ -174,15 +166,7 @@ static const char *const kToolUsage =
 static int toolMain(int argc, char **argv)
 {
     QString folder, sheet;
-    for (int k = 1; k < argc; ++k) {
-        const QString a = QString::fromLocal8Bit(argv[k]);
-        if (a == QLatin1String("--sheet") && k + 1 < argc)
-            sheet = QString::fromLocal8Bit(argv[++k]);
-        else if (folder.isEmpty() && !a.startsWith(QLatin1Char('-')))
-            folder = a;
-        else
-            folder.clear(), k = argc;
-    }
+    artkit::readFolderAndSheet(argc, argv, folder, sheet);
     if (folder.isEmpty()) {
         std::fprintf(stderr, "usage: help-art <resource folder> [--sheet sheet.png]\n");
         return 2;

@@ -71,12 +71,6 @@ void finishGL()
         gl->glFinish();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // A picture with detail at several scales and some noise, so that its JPEG
 // takes about as long to decode as a photograph of the size.
 QByteArray makeJpeg(int w, int h)
@@ -162,16 +156,6 @@ bool runOnce(const std::string &path, uint8_t style, TRun &out)
     return true;
 }
 
-bool parseInt(const char *text, long lo, long hi, int32_t &out)
-{
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end || v < lo || v > hi)
-        return false;
-    out = int32_t(v);
-    return true;
-}
-
 } // namespace
 
 static int toolMain(int argc, char **argv)
@@ -187,7 +171,7 @@ static int toolMain(int argc, char **argv)
                                              : nullptr;
         const long lo = arg == "--runs" ? 5 : arg == "--shape" || arg == "--stream" ? 0 : 80;
         const long hi = arg == "--runs" ? 1000 : arg == "--shape" ? 6 : arg == "--stream" ? 1 : 8000;
-        if (!value || a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value)) {
+        if (!value || a + 1 >= argc || !toolkit::parseInt(argv[a + 1], lo, hi, *value)) {
             std::fputs(kUsage, stderr);
             return 2;
         }
@@ -297,8 +281,8 @@ static int toolMain(int argc, char **argv)
             frame.push_back(t.frame);
         }
         std::printf("new game style %d: %.0f ms (decode %.0f, cut %.0f, upload %.0f, first frame %.0f)  %d pieces\n",
-                    style, median(total) * 1000, median(decode) * 1000, median(cut) * 1000,
-                    median(upload) * 1000, median(frame) * 1000, rCurJigOpt.TotalTileNum);
+                    style, toolkit::median(total) * 1000, toolkit::median(decode) * 1000, toolkit::median(cut) * 1000,
+                    toolkit::median(upload) * 1000, toolkit::median(frame) * 1000, rCurJigOpt.TotalTileNum);
         std::fflush(stdout);
     }
     return 0;

@@ -20,11 +20,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QSaveFile>
 #include <QString>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include "tools/art_kit.h"
 #include "tools/tool_kit.h"
 
 namespace {
@@ -274,15 +274,7 @@ QImage render(const Picture &pic)
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-bool writePng(const QImage &img, const QString &path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "options-art: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+bool writePng(const QImage &img, const QString &path) { return artkit::writePng("options-art", img, path); }
 
 } // namespace
 

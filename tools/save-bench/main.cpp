@@ -29,11 +29,6 @@ const char *const kUsage =
     "  files go to a work folder of its own made in FOLDER (default: the\n"
     "  system's temporary folder) and removed at the end.\n";
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 template <class F>
 double timeMs(F &&f) {
     const double t0 = nowTime();
@@ -77,9 +72,9 @@ int run(const std::string &folder) {
 
     std::printf("file: %d bytes\n", fileSize(path));
     std::printf("first full save (encodes picture and piece map): %.1f ms\n", cold);
-    std::printf("full save: %.1f ms\n", median(full));
-    std::printf("in-place save: %.1f ms\n", median(inPlace));
-    std::printf("load: %.1f ms\n", median(load));
+    std::printf("full save: %.1f ms\n", toolkit::median(full));
+    std::printf("in-place save: %.1f ms\n", toolkit::median(inPlace));
+    std::printf("load: %.1f ms\n", toolkit::median(load));
 
     freePlayWins();
     pFileNames = nullptr;

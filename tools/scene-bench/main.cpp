@@ -76,12 +76,6 @@ OMyImagePtr makePicture(int32_t w, int32_t h)
     return img;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 double cpuSeconds()
 {
     rusage u{};
@@ -117,16 +111,6 @@ double timeFrame(BenchView &view, uint8_t level)
     view.drawFrame();
     finish();
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-bool parseInt(const char *text, long lo, long hi, int32_t &out)
-{
-    char *end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end || v < lo || v > hi)
-        return false;
-    out = int32_t(v);
-    return true;
 }
 
 // Cuts the picture into the puzzle of the most pieces (style 4, emboss 1)
@@ -221,7 +205,7 @@ static int toolMain(int argc, char **argv)
         const long hi = arg == "--frames" ? 100000 : arg == "--width" || arg == "--height" ? 8000 : 1;
         if (!value)
             return toolkit::usageError("tolva-scene-bench", kUsage, "unknown option " + arg);
-        if (a + 1 >= argc || !parseInt(argv[a + 1], lo, hi, *value))
+        if (a + 1 >= argc || !toolkit::parseInt(argv[a + 1], lo, hi, *value))
             return toolkit::usageError("tolva-scene-bench", kUsage,
                                        arg + " needs a whole number from " + std::to_string(lo) + " to " +
                                            std::to_string(hi));
@@ -284,8 +268,8 @@ static int toolMain(int argc, char **argv)
     for (int i = 0; i < frames; i++)
         unchanged.push_back(timeFrame(view, kRedrawShow));
     saveShot(view, shot);
-    std::printf("full render: %.2f ms\n", median(full));
-    std::printf("unchanged frame: %.2f ms\n", median(unchanged));
+    std::printf("full render: %.2f ms\n", toolkit::median(full));
+    std::printf("unchanged frame: %.2f ms\n", toolkit::median(unchanged));
 
     // Every piece of the largest game inside the view, at places of its own.
     if (!setUpGame(view, names, kAllPicW, kAllPicH, rotate, spread))
@@ -310,7 +294,7 @@ static int toolMain(int argc, char **argv)
     for (int i = 0; i < frames; i++)
         all.push_back(timeFrame(view, kRedrawScene));
     saveShot(view, shotAll);
-    std::printf("full render, all in view: %.2f ms (%d pieces in view)\n", median(all), piecesInView());
+    std::printf("full render, all in view: %.2f ms (%d pieces in view)\n", toolkit::median(all), piecesInView());
 
     // The frame loop with nothing asked for.
     const uint64_t before = view.framesDrawn();

@@ -16,12 +16,12 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QSaveFile>
 #include <QString>
 #include <QTransform>
 #include <cmath>
 #include <cstdio>
 #include <vector>
+#include "tools/art_kit.h"
 #include "tools/tool_kit.h"
 
 namespace {
@@ -615,15 +615,7 @@ QImage contactSheet()
     return sheet;
 }
 
-bool writePng(const QImage &img, const QString &path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !img.save(&file, "PNG") || !file.commit()) {
-        std::fprintf(stderr, "toolbar-art: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
-}
+bool writePng(const QImage &img, const QString &path) { return artkit::writePng("toolbar-art", img, path); }
 
 } // namespace
 
@@ -634,15 +626,7 @@ static const char *const kToolUsage =
 static int toolMain(int argc, char **argv)
 {
     QString folder, sheet;
-    for (int k = 1; k < argc; ++k) {
-        const QString a = QString::fromLocal8Bit(argv[k]);
-        if (a == QLatin1String("--sheet") && k + 1 < argc)
-            sheet = QString::fromLocal8Bit(argv[++k]);
-        else if (folder.isEmpty() && !a.startsWith(QLatin1Char('-')))
-            folder = a;
-        else
-            folder.clear(), k = argc;
-    }
+    artkit::readFolderAndSheet(argc, argv, folder, sheet);
     if (folder.isEmpty()) {
         std::fprintf(stderr, "usage: toolbar-art <resource folder> [--sheet sheet.png]\n");
         return 2;
