@@ -155,8 +155,6 @@ QImage contactSheet()
     return sheet;
 }
 
-bool writePng(const QImage &img, const QString &path) { return artkit::writePng("help-art", img, path); }
-
 } // namespace
 
 static const char *const kToolName = "help-art";
@@ -165,21 +163,8 @@ static const char *const kToolUsage =
 
 static int toolMain(int argc, char **argv)
 {
-    QString folder, sheet;
-    artkit::readFolderAndSheet(argc, argv, folder, sheet);
-    if (folder.isEmpty()) {
-        std::fprintf(stderr, "usage: help-art <resource folder> [--sheet sheet.png]\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    for (const Picture &pic : kPictures)
-        if (!writePng(render(pic, kSize), folder + QLatin1Char('/') + QLatin1String(pic.name) + ".png"))
-            return 1;
-    if (!sheet.isEmpty() && !writePng(contactSheet(), sheet))
-        return 1;
-    std::printf("wrote %d help button images into %s\n", int(std::size(kPictures)), qPrintable(folder));
-    return 0;
+    return artkit::drawButtons(kToolName, "help button images", argc, argv, kPictures,
+                               [](const Picture &pic) { return render(pic, kSize); }, contactSheet);
 }
 
 int main(int argc, char **argv) {
