@@ -219,51 +219,40 @@ bool stretchingPlacer(int32_t flags, int32_t side, int32_t kind, int32_t mirror,
     return placed;
 }
 
+// Cuts a 1000 x 700 picture at level 5 from seed 3 with the given knob
+// placer (none: the builder's own) and tells how many painting attempts the
+// cut took; the cut itself must be built and sound.
+int32_t attemptsOfCut(TKnobPlacer placer) {
+    TJigOpt o{};
+    o.ImageW = o.FitW = 1000;
+    o.ImageH = o.FitH = 700;
+    o.Level = 5;
+    EXPECT_TRUE(calcLevelFields(o));
+    rCurJigOpt = o;
+    allocJigs(o.TotalTileNum + 1);
+    gSpoiled = false;
+    setKnobPlacer(placer);
+    MessageRecorder messages;
+    AttemptCounter attempts;
+    seedRandom(3);
+    EXPECT_EQ(buildShapedPuzzle(), TShapedBuildResult::Built);
+    setKnobPlacer(nullptr);
+    for (const TPieceFault &f : pieceFaults()) ADD_FAILURE() << "piece " << f.piece << ": " << f.what;
+    miPieceMap.reset();
+    bMapMark = 0;
+    return attempts.positions;
+}
+
 }  // namespace
 
 TEST(CutSoundnessAttempts, PiecesOfOneWorkingCodeThatMeetFailTheirAttempt) {
-    for (const bool stretch : {false, true}) {
-        TJigOpt o{};
-        o.ImageW = o.FitW = 1000;
-        o.ImageH = o.FitH = 700;
-        o.Level = 5;
-        ASSERT_TRUE(calcLevelFields(o));
-        rCurJigOpt = o;
-        allocJigs(o.TotalTileNum + 1);
-        gSpoiled = false;
-        setKnobPlacer(stretch ? stretchingPlacer : nullptr);
-        MessageRecorder messages;
-        AttemptCounter attempts;
-        seedRandom(3);
-        EXPECT_EQ(buildShapedPuzzle(), TShapedBuildResult::Built);
-        setKnobPlacer(nullptr);
-        EXPECT_EQ(attempts.positions, stretch ? 2 : 1);
-    }
-    miPieceMap.reset();
-    bMapMark = 0;
+    EXPECT_EQ(attemptsOfCut(nullptr), 1);
+    EXPECT_EQ(attemptsOfCut(stretchingPlacer), 2);
 }
 
 TEST(CutSoundnessAttempts, AFillWithoutRoomForAPieceFailsItsAttempt) {
-    for (const bool squeeze : {false, true}) {
-        TJigOpt o{};
-        o.ImageW = o.FitW = 1000;
-        o.ImageH = o.FitH = 700;
-        o.Level = 5;
-        ASSERT_TRUE(calcLevelFields(o));
-        rCurJigOpt = o;
-        allocJigs(o.TotalTileNum + 1);
-        gSpoiled = false;
-        setKnobPlacer(squeeze ? squeezingPlacer : nullptr);
-        MessageRecorder messages;
-        AttemptCounter attempts;
-        seedRandom(3);
-        EXPECT_EQ(buildShapedPuzzle(), TShapedBuildResult::Built);
-        setKnobPlacer(nullptr);
-        EXPECT_EQ(attempts.positions, squeeze ? 2 : 1);
-        for (const TPieceFault &f : pieceFaults()) ADD_FAILURE() << "piece " << f.piece << ": " << f.what;
-    }
-    miPieceMap.reset();
-    bMapMark = 0;
+    EXPECT_EQ(attemptsOfCut(nullptr), 1);
+    EXPECT_EQ(attemptsOfCut(squeezingPlacer), 2);
 }
 
 TEST(PieceIslands, IslandsGoToTheNeighbourWithTheLongestBorder) {
