@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
 
 #include "table/app_state.h"
 #include "app/game_files.h"
@@ -149,8 +150,11 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
-    // The buttons show their pictures from the first frame on, never their labels.
+    // The buttons show their pictures from the first frame on, never their
+    // labels, at the size they are drawn at (32 x 32): the toolbar has its
+    // final height before the window is placed and the largest view is fixed.
     MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    MainToolBar->setIconSize(QSize(32, 32));
     setToolbarImages();
     awakeFromNib();
 }
@@ -200,7 +204,35 @@ bool MCMainForm::waitForView()
         waitRunLoop(0.01);
     if (!ready())
         logLine("main view: no OpenGL context; the table cannot be drawn");
+    waitForPlacement();
+    // The view's first context fixed the largest view before the window was
+    // placed: the window manager had not yet added its title bar.
+    MainView->fixMaxViewSize();
     return ready();
+}
+
+void MCMainForm::waitForPlacement()
+{
+    // A window manager maps a window once it has placed it, so the window is
+    // exposed only then (without one, at once). Some place it again just
+    // after: the geometry is taken once it has been still for a moment.
+    const double t0 = nowTime();
+    QWindow *w = MainWindow->windowHandle();
+    while (w && !w->isExposed() && nowTime() - t0 < 3.0)
+        waitRunLoop(0.01);
+    // The first fix limited the view; the placed window may give it more room.
+    MainView->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QRect frame = MainWindow->frameGeometry();
+    QSize view = MainView->size();
+    double still = nowTime();
+    while (nowTime() - still < 0.1 && nowTime() - t0 < 3.0) {
+        waitRunLoop(0.01);
+        if (MainWindow->frameGeometry() != frame || MainView->size() != view) {
+            frame = MainWindow->frameGeometry();
+            view = MainView->size();
+            still = nowTime();
+        }
+    }
 }
 
 void MCMainForm::publishMenuItems()
@@ -786,7 +818,6 @@ void MCMainForm::MenuHelpCredits()
 
 void MCMainForm::setupToolbar()
 {
-    MainToolBar->setIconSize(QSize(32, 32));   // the toolbar images are drawn at 32 x 32
     MainToolBar->setMovable(false);
     MainToolBar->setFloatable(false);
     MainToolBar->toggleViewAction()->setEnabled(false);

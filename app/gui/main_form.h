@@ -58,8 +58,10 @@ public:
     void redrawRect();
     // Sets the globals and the window's frame and colour; runs once.
     void awakeFromNib();
-    // Shows the main window and waits (serving no input) until the view has
-    // its drawing context, at most a few seconds; false when it got none.
+    // Shows the main window maximised and waits (serving no input) until the
+    // view has its drawing context and the window is placed, at most a few
+    // seconds; then fixes the largest view from the placed view. False when
+    // the view got no context.
     bool waitForView();
     // Makes the long-lived objects; once, by the start-up.
     void initForm();
@@ -121,6 +123,9 @@ public:
     QTimer *autosaveTimer() const { return autosaveTimer_; }
 
 private:
+    // Waits (serving no input) until the window manager has placed the shown
+    // window and its geometry has settled, at most a few seconds.
+    void waitForPlacement();
     void publishMenuItems();
     // The toolbar buttons' pictures, in button order.
     void setToolbarImages();
