@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 
 #include "table/app_state.h"
 #include "app/game_files.h"
@@ -97,7 +98,43 @@ void setMainWindowTitle(const std::string &title)
 
 // ---------------------------------------------------------------------------
 
-MCMainWindow::MCMainWindow(MCMainForm *form) : form_(form) {}
+namespace {
+
+// The window manager restores a window in several steps (its state, then its
+// geometry and frame): the frame is fitted once they have been still this
+// long, or this long after the restore at the latest.
+constexpr int kRestoreSettleMs = 100;
+constexpr double kRestoreLatestSeconds = 1.0;
+
+} // namespace
+
+MCMainWindow::MCMainWindow(MCMainForm *form) : form_(form)
+{
+    restoreFit_ = new QTimer(this);
+    restoreFit_->setSingleShot(true);
+    restoreFit_->setInterval(kRestoreSettleMs);
+    connect(restoreFit_, &QTimer::timeout, this, &MCMainWindow::fitFrameToScreen);
+}
+
+void MCMainWindow::fitFrameToScreen()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (avail.contains(frame))
+        return;
+    const QRect inner = geometry();
+    const QMargins around(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                          frame.bottom() - inner.bottom());
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(avail.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), avail.left(), avail.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), avail.top(), avail.bottom() + 1 - fitted.height()));
+    setGeometry(fitted.marginsRemoved(around));
+}
 
 void MCMainWindow::closeUnasked()
 {
@@ -125,6 +162,15 @@ void MCMainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     form_->windowDidResize();
+    if (restoreFit_->isActive() && nowTime() - restoreStart_ < kRestoreLatestSeconds)
+        restoreFit_->start();
+}
+
+void MCMainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (restoreFit_->isActive() && nowTime() - restoreStart_ < kRestoreLatestSeconds)
+        restoreFit_->start();
 }
 
 void MCMainWindow::changeEvent(QEvent *event)
@@ -139,6 +185,14 @@ void MCMainWindow::changeEvent(QEvent *event)
         form_->windowDidMiniaturize();
     else if (was && !is)
         form_->windowDidDeminiaturize();
+    // Restored from the screen-filling states: the window manager gives the
+    // window the geometry it had before, which awakeFromNib set for the inner
+    // area, not the frame, so the title bar would lie above the screen.
+    const Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((e->oldState() & filling) && !(windowState() & (filling | Qt::WindowMinimized))) {
+        restoreStart_ = nowTime();
+        restoreFit_->start();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -22,7 +22,8 @@ class MainWindow;
 }
 
 // The main window: hands its close, resize and minimise notices to the
-// main form's delegate methods.
+// main form's delegate methods. Restored from maximised (or full screen), it
+// keeps its whole frame, title bar included, on the screen.
 class MCMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,11 +34,19 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // Moves and shrinks the window, when it is neither maximised nor full
+    // screen, so that its frame lies in the screen's available area.
+    void fitFrameToScreen();
+
     MCMainForm *form_;
     bool closingUnasked_ = false;
+    // Runs fitFrameToScreen once the window manager's restore has settled.
+    QTimer *restoreFit_ = nullptr;
+    double restoreStart_ = 0;
 };
 
 class MCMainForm : public QObject {

@@ -1,6 +1,7 @@
 // The main window as a window manager frames it: the largest view is the view
 // of the maximised window as the window manager placed it, so a table fitted
-// to the screen needs no scrolling.
+// to the screen needs no scrolling; a window restored from maximised keeps its
+// whole frame, title bar included, on the screen.
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -80,6 +81,26 @@ TEST_F(FramedApp, TheLargestViewIsTheMaximisedViewSoAFittedTableNeedsNoScrolling
     EXPECT_GE(frame.y, 0);
     EXPECT_LE(frame.x + frame.shownW, side.mrClient.W);
     EXPECT_LE(frame.y + frame.shownH, side.mrClient.H);
+}
+
+TEST_F(FramedApp, ARestoredWindowKeepsItsWholeFrameOnTheScreen)
+{
+    ASSERT_TRUE(pMainWindow->isMaximized());
+    const QSize maximisedView = pMainView->size();
+    // The window manager restores the window, as from its title bar's button.
+    pMainWindow->showNormal();
+    QTRY_VERIFY_WITH_TIMEOUT(!pMainWindow->isMaximized(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(pMainWindow->windowHandle()->frameMargins().top() > 0 &&
+                                 availableArea().contains(pMainWindow->frameGeometry()),
+                             5000);
+    // And it stays so once the window manager is done.
+    QTest::qWait(300);
+    const QRect frame = pMainWindow->frameGeometry();
+    EXPECT_TRUE(availableArea().contains(frame)) << frame.x() << ", " << frame.y() << " " << frame.width() << " x "
+                                                 << frame.height();
+    EXPECT_FALSE(pMainWindow->isMaximized());
+    EXPECT_LE(pMainView->width(), maximisedView.width());
+    EXPECT_LE(pMainView->height(), maximisedView.height());
 }
 
 } // namespace
