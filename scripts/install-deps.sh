@@ -9,6 +9,7 @@ packages=(
   libgl-dev libopengl-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
   libunarr-dev
+  openbox
 )
 
 missing=()

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 #include "table/app_state.h"
 #include "app/game_files.h"
@@ -96,7 +98,43 @@ void setMainWindowTitle(const std::string &title)
 
 // ---------------------------------------------------------------------------
 
-MCMainWindow::MCMainWindow(MCMainForm *form) : form_(form) {}
+namespace {
+
+// The window manager restores a window in several steps (its state, then its
+// geometry and frame): the frame is fitted once they have been still this
+// long, or this long after the restore at the latest.
+constexpr int kRestoreSettleMs = 100;
+constexpr double kRestoreLatestSeconds = 1.0;
+
+} // namespace
+
+MCMainWindow::MCMainWindow(MCMainForm *form) : form_(form)
+{
+    restoreFit_ = new QTimer(this);
+    restoreFit_->setSingleShot(true);
+    restoreFit_->setInterval(kRestoreSettleMs);
+    connect(restoreFit_, &QTimer::timeout, this, &MCMainWindow::fitFrameToScreen);
+}
+
+void MCMainWindow::fitFrameToScreen()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect avail = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (avail.contains(frame))
+        return;
+    const QRect inner = geometry();
+    const QMargins around(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                          frame.bottom() - inner.bottom());
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(avail.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), avail.left(), avail.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), avail.top(), avail.bottom() + 1 - fitted.height()));
+    setGeometry(fitted.marginsRemoved(around));
+}
 
 void MCMainWindow::closeUnasked()
 {
@@ -124,6 +162,15 @@ void MCMainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     form_->windowDidResize();
+    if (restoreFit_->isActive() && nowTime() - restoreStart_ < kRestoreLatestSeconds)
+        restoreFit_->start();
+}
+
+void MCMainWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    if (restoreFit_->isActive() && nowTime() - restoreStart_ < kRestoreLatestSeconds)
+        restoreFit_->start();
 }
 
 void MCMainWindow::changeEvent(QEvent *event)
@@ -138,6 +185,14 @@ void MCMainWindow::changeEvent(QEvent *event)
         form_->windowDidMiniaturize();
     else if (was && !is)
         form_->windowDidDeminiaturize();
+    // Restored from the screen-filling states: the window manager gives the
+    // window the geometry it had before, which awakeFromNib set for the inner
+    // area, not the frame, so the title bar would lie above the screen.
+    const Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((e->oldState() & filling) && !(windowState() & (filling | Qt::WindowMinimized))) {
+        restoreStart_ = nowTime();
+        restoreFit_->start();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -149,8 +204,11 @@ MCMainForm::MCMainForm() : ui(std::make_unique<Ui::MainWindow>())
     MainView = ui->MainView;
     MainToolBar = ui->MainToolBar;
     o_MainMenu = ui->o_MainMenu;
-    // The buttons show their pictures from the first frame on, never their labels.
+    // The buttons show their pictures from the first frame on, never their
+    // labels, at the size they are drawn at (32 x 32): the toolbar has its
+    // final height before the window is placed and the largest view is fixed.
     MainToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    MainToolBar->setIconSize(QSize(32, 32));
     setToolbarImages();
     awakeFromNib();
 }
@@ -200,7 +258,35 @@ bool MCMainForm::waitForView()
         waitRunLoop(0.01);
     if (!ready())
         logLine("main view: no OpenGL context; the table cannot be drawn");
+    waitForPlacement();
+    // The view's first context fixed the largest view before the window was
+    // placed: the window manager had not yet added its title bar.
+    MainView->fixMaxViewSize();
     return ready();
+}
+
+void MCMainForm::waitForPlacement()
+{
+    // A window manager maps a window once it has placed it, so the window is
+    // exposed only then (without one, at once). Some place it again just
+    // after: the geometry is taken once it has been still for a moment.
+    const double t0 = nowTime();
+    QWindow *w = MainWindow->windowHandle();
+    while (w && !w->isExposed() && nowTime() - t0 < 3.0)
+        waitRunLoop(0.01);
+    // The first fix limited the view; the placed window may give it more room.
+    MainView->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QRect frame = MainWindow->frameGeometry();
+    QSize view = MainView->size();
+    double still = nowTime();
+    while (nowTime() - still < 0.1 && nowTime() - t0 < 3.0) {
+        waitRunLoop(0.01);
+        if (MainWindow->frameGeometry() != frame || MainView->size() != view) {
+            frame = MainWindow->frameGeometry();
+            view = MainView->size();
+            still = nowTime();
+        }
+    }
 }
 
 void MCMainForm::publishMenuItems()
@@ -786,7 +872,6 @@ void MCMainForm::MenuHelpCredits()
 
 void MCMainForm::setupToolbar()
 {
-    MainToolBar->setIconSize(QSize(32, 32));   // the toolbar images are drawn at 32 x 32
     MainToolBar->setMovable(false);
     MainToolBar->setFloatable(false);
     MainToolBar->toggleViewAction()->setEnabled(false);

@@ -22,7 +22,8 @@ class MainWindow;
 }
 
 // The main window: hands its close, resize and minimise notices to the
-// main form's delegate methods.
+// main form's delegate methods. Restored from maximised (or full screen), it
+// keeps its whole frame, title bar included, on the screen.
 class MCMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,11 +34,19 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    // Moves and shrinks the window, when it is neither maximised nor full
+    // screen, so that its frame lies in the screen's available area.
+    void fitFrameToScreen();
+
     MCMainForm *form_;
     bool closingUnasked_ = false;
+    // Runs fitFrameToScreen once the window manager's restore has settled.
+    QTimer *restoreFit_ = nullptr;
+    double restoreStart_ = 0;
 };
 
 class MCMainForm : public QObject {
@@ -58,8 +67,10 @@ public:
     void redrawRect();
     // Sets the globals and the window's frame and colour; runs once.
     void awakeFromNib();
-    // Shows the main window and waits (serving no input) until the view has
-    // its drawing context, at most a few seconds; false when it got none.
+    // Shows the main window maximised and waits (serving no input) until the
+    // view has its drawing context and the window is placed, at most a few
+    // seconds; then fixes the largest view from the placed view. False when
+    // the view got no context.
     bool waitForView();
     // Makes the long-lived objects; once, by the start-up.
     void initForm();
@@ -121,6 +132,9 @@ public:
     QTimer *autosaveTimer() const { return autosaveTimer_; }
 
 private:
+    // Waits (serving no input) until the window manager has placed the shown
+    // window and its geometry has settled, at most a few seconds.
+    void waitForPlacement();
     void publishMenuItems();
     // The toolbar buttons' pictures, in button order.
     void setToolbarImages();

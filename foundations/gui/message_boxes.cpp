@@ -1,5 +1,6 @@
 #include "foundations/gui/message_boxes.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,6 +21,17 @@ void giveKey(QMessageBox &box, QPushButton *b, const QString &key)
         box.setEscapeButton(b);
     else
         b->setShortcut(QKeySequence(key));
+}
+
+// A box stands above the program's windows that stay above the others (the
+// start-up splash), or it would show under them and could not be read.
+void standAboveTopWindows(QMessageBox &box)
+{
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w != &box && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            return;
+        }
 }
 
 } // namespace
@@ -46,6 +58,7 @@ int askButtons(const QString &text, const QString &title1, const QString &key1, 
         giveKey(box, shown[count], *keys[i]);
         ++count;
     }
+    standAboveTopWindows(box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (clicked && clicked == shown[0])
@@ -62,6 +75,7 @@ void OMessageBoxes::showMessage(const std::string &text)
     box.setText(QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    standAboveTopWindows(box);
     box.exec();
 }
 

@@ -186,15 +186,17 @@ void MCMainView::prepareOpenGL(GLCurrent &gl)
 
 void MCMainView::fixMaxViewSize()
 {
-    // The largest view: the screen's available area less what the window
-    // puts around the view (frame, menu bar, toolbar). Taken from the screen
-    // rather than from the view's first size, which the window manager may
-    // not have grown to its final size yet.
+    // A maximised window is as large as the window manager lets it be, so its
+    // view is the largest. Otherwise the largest is estimated: the screen's
+    // available area less what the window puts around the view (frame, menu
+    // bar, toolbar), never less than the view's present size.
+    const QWidget *top = window();
     QSize largest = size();
-    if (QScreen *s = screen()) {
-        const QWidget *top = window();
-        const QSize around = top->frameGeometry().size() - size();
-        largest = largest.expandedTo(s->availableGeometry().size() - around);
+    if (!(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (QScreen *s = screen()) {
+            const QSize around = top->frameGeometry().size() - size();
+            largest = largest.expandedTo(s->availableGeometry().size() - around);
+        }
     }
     iMaxMainViewW = largest.width();
     iMaxMainViewH = largest.height();

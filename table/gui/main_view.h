@@ -49,6 +49,13 @@ public:
     void drawRect();
     // Makes the view's context current (before frame buffers are made).
     void makeCurrentContext();
+    // Fixes the largest view (iMaxMainViewW x iMaxMainViewH, the scene
+    // buffers' size) and the view's maximum size: the view's own size while
+    // its window is maximised, else the screen's available area less what the
+    // window puts around the view. The first context fixes it from the window
+    // as it then stands, which a window manager may not have placed yet: the
+    // main form fixes it again once the maximised window is placed.
+    void fixMaxViewSize();
 
     // The 1/60-second frame timer, started with the view.
     void startFrameTimer();
@@ -79,7 +86,6 @@ protected:
 private:
     void onAnimationTimer();
     void prepareOpenGL(GLCurrent &gl);
-    void fixMaxViewSize();
     void resizeView();
     void contextChanged();
     void updateInfoString();

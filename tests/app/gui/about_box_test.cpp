@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <QFontMetrics>
@@ -11,7 +12,9 @@
 #include <limits>
 
 #include "foundations/gui/form_kit.h"
+#include "foundations/gui/message_boxes.h"
 #include "modal_helper.h"
+#include "tests/support/window_manager.h"
 
 namespace {
 
@@ -119,6 +122,56 @@ TEST(Splash, ShowsShapedAsAModalSessionIgnoresClicksAndHides)
     QApplication::processEvents();
     EXPECT_FALSE(w); // closed and freed
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The share of a window's pixels that the screen shows as the window draws
+// them (0 where the window is hidden under another).
+double shownShare(QWidget *w)
+{
+    const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    const QImage screen =
+        w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    if (screen.size() != own.size() || own.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y), b = screen.pixel(x, y);
+            same += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 24;
+        }
+    return double(same) / (double(own.width()) * own.height());
+}
+
+// A message during start-up (a missing language file, say) shows above the
+// splash, which stays above the other windows, so that it can be read.
+TEST(Splash, AMessageShownWhileItIsUpStandsAboveIt)
+{
+    tolva_test::TestWindowManager wm;
+    if (!wm.ready())
+        GTEST_SKIP() << "no window manager (openbox) on the test display";
+    MCAbout *splash = showSplash();
+    ASSERT_NE(splash, nullptr);
+    OMessageBoxes boxes;
+    const std::function<void()> shows[] = {
+        [&] { boxes.showMessage("Could not find language file '/nowhere/english.lng' !"); },
+        [&] { boxes.askYesNo("A question while the splash is up?"); },
+    };
+    for (const auto &show : shows) {
+        double share = 0;
+        ASSERT_TRUE(withModal(show, [&](QWidget *box) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            // The splash and the box overlap: both stand in the screen's middle.
+            EXPECT_TRUE(box->frameGeometry().intersects(splash->o_SplashWindow->frameGeometry()));
+            QElapsedTimer t;
+            t.start();
+            while ((share = shownShare(box)) < 0.95 && t.elapsed() < 3000)
+                QTest::qWait(50);
+            static_cast<QDialog *>(box)->done(0);
+        }));
+        EXPECT_GE(share, 0.95);
+    }
+    hideSplash(splash);
 }
 
 TEST(CreditsBox, OkOrReturnClosesWithBlueHeadingAndBlackLine)
