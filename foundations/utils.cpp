@@ -195,20 +195,6 @@ bool writeAll(int fd, const char *p, size_t n) {
     return true;
 }
 
-// A new file beside dest that is to be renamed over it, open for writing: a
-// hidden name made of dest's name, the process and a counter. Created like
-// any new file, so its permission bits follow the umask. -1 on failure.
-int createFileBeside(const std::string &dest, std::string &tmp) {
-    static std::atomic<uint32_t> counter{0};
-    const std::string base = folderOf(dest) + "/." + lastPathPart(dest) + "." + std::to_string(::getpid()) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = base + std::to_string(counter++) + ".tmp";
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
 // Puts the written file fd (named tmp) in dest's place: the permission bits
 // when given, its data on the disk, closed, renamed over dest. Whatever fails
 // (ok false on entry included), tmp is removed and errno kept.
@@ -236,6 +222,19 @@ bool isUnreplaceable(const std::string &dest) {
 }
 
 }  // namespace
+
+// A hidden name made of dest's name, the process and a counter. Created like
+// any new file, so its permission bits follow the umask.
+int createFileBeside(const std::string &dest, std::string &tmp) {
+    static std::atomic<uint32_t> counter{0};
+    const std::string base = folderOf(dest) + "/." + lastPathPart(dest) + "." + std::to_string(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = base + std::to_string(counter++) + ".tmp";
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
 
 bool replaceCopyFile(const std::string &dest, const std::string &source) {
     if (dest.empty() || source.empty() || isUnreplaceable(dest)) return false;

@@ -187,6 +187,11 @@ inline bool writeFileReplacing(const std::string &path, const std::vector<uint8_
 // bits. On any failure path is kept, the temporary file removed and errno
 // tells why. srcFd's position is not used and stays open.
 bool replaceFileTail(const std::string &path, int srcFd, uint64_t keep, const void *data, size_t n);
+// A new hidden file beside dest, named as the replacing operations above name
+// their temporary files (".<name>.<process>-<counter>.tmp"), so that
+// removeStaleReplaceFiles takes it when the program stops before the file is
+// renamed or removed. Open for writing; -1 on failure (errno tells why).
+int createFileBeside(const std::string &dest, std::string &tmp);
 // Removes the temporary files that replaceCopyFile, writeFileReplacing and
 // replaceFileTail leave in folder when the program is stopped in the middle
 // (".<name>.<process>-<counter>.tmp"), those of processes that no longer run;

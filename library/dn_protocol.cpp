@@ -5,6 +5,7 @@
 #include "app/game_files.h"
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
+#include "foundations/log.h"
 #include "foundations/utils.h"
 
 std::string percentEncodeName(const std::string &name)
@@ -56,16 +57,26 @@ TDnQueueCheck buildDnQueue(int32_t mode, const std::vector<bool> &newFlags, int 
     }
 }
 
+std::string byteSizeText(uint64_t bytes)
+{
+    constexpr uint64_t kKB = 1024, kMB = kKB * 1024;
+    if (bytes >= kMB)
+        return langFormat(getLangText("MS_SizeMB"), {std::to_string(bytes / kMB)});
+    if (bytes >= kKB)
+        return langFormat(getLangText("MS_SizeKB"), {std::to_string(bytes / kKB)});
+    return langFormat(getLangText("MS_SizeBytes"), {std::to_string(bytes)});
+}
+
 bool extractDnJigsaw(const std::string &fileName, const std::string &archivePath, const std::string &targetPath)
 {
     const std::string title = fileTitle(targetPath);
     if (!fileExists(archivePath)) {
-        showMessage(langFormat("'%@' does not exist!", {archivePath}));
+        showMessage(langFormat(getLangTextML("MS_DnNoArchive"), {archivePath}));
         return false;
     }
     const auto entries = listRarEntries(archivePath);
     if (!entries) {
-        showMessage(langFormat("%@: failed to get files list!", {title}));
+        showMessage(langFormat(getLangTextML("MS_DnNoFileList"), {title}));
         return false;
     }
     bool found = false;
@@ -75,21 +86,25 @@ bool extractDnJigsaw(const std::string &fileName, const std::string &archivePath
             break;
         }
     if (!found) {
-        showMessage(langFormat("%@: failed to locate file '%@'!", {title, fileName}));
+        showMessage(langFormat(getLangTextML("MS_DnNoEntry"), {title, fileName}));
         return false;
     }
     const auto data = extractRarFile(archivePath, fileName);
     if (!data) {
-        showMessage(langFormat("%@: failed to unpack file '%@'!", {title, fileName}));
+        showMessage(langFormat(getLangTextML("MS_DnCantUnpack"), {title, fileName}));
         return false;
     }
-    // A jigsaw that the open dialog could not even list is not written.
+    // Read as a new game reads a jigsaw: a file whose picture does not decode
+    // would replace a good copy with one that cannot be played.
     try {
         TMemorySource src(data->data(), data->size());
         TJigHeader header;
         parseJigHeader(src, header, true);
-    } catch (const std::exception &) {
-        showMessage(langFormat("%@: file '%@' is not a jigsaw!", {title, fileName}));
+        TJigBody body;
+        parseJigBody(src, header.BodyPos, header.W, header.H, body);
+    } catch (const std::exception &e) {
+        logLine("extractDnJigsaw: " + archivePath + ": " + fileName + ": " + e.what());
+        showMessage(langFormat(getLangTextML("MS_DnNotJigsaw"), {title, fileName}));
         return false;
     }
     return writeFileReplacing(targetPath, *data);

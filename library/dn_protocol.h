@@ -4,9 +4,9 @@
 //
 // Everything the server sends is untrusted: the names of the files written
 // come from the local thumbnails, the server's archive extension is encoded
-// into the address like any other name, and a jigsaw is written only after its
-// header and thumbnail have been read back, through a temporary file that a
-// rename puts in place.
+// into the address like any other name, and a jigsaw is written only after it
+// has been read back whole, through a temporary file that a rename puts in
+// place.
 #pragma once
 
 #include <cstddef>
@@ -45,11 +45,17 @@ enum class TDnQueueCheck { Ok, ListEmpty, NoNewJigs, SelJigsaw };
 TDnQueueCheck buildDnQueue(int32_t mode, const std::vector<bool> &newFlags, int selIndex,
                            std::vector<size_t> &queue);
 
+// A size for the player: whole megabytes or kilobytes (of 1024) when the size
+// is at least one of them, rounded down, else bytes; "256 MB" for 2^28. The
+// words come from the language file.
+std::string byteSizeText(uint64_t bytes);
+
 // Takes the entry fileName out of the archive and writes it to targetPath.
 // Fails, after a message naming the cause, when the archive is missing or no
 // archive, holds no entry of that name (letter case aside), cannot be
-// unpacked, or when the unpacked bytes are no readable jigsaw file. The bytes
-// go to a temporary file beside targetPath that is renamed over it when
-// complete, so a failure leaves what was there before; a failed write shows
-// no message of its own (the caller reports it).
+// unpacked, or when the unpacked bytes are no jigsaw that a new game could
+// be made of (header, thumbnail, description and picture are all decoded as
+// a new game reads them). The bytes go to a temporary file beside targetPath
+// that is renamed over it when complete, so a failure leaves what was there
+// before; a failed write shows no message of its own (the caller reports it).
 bool extractDnJigsaw(const std::string &fileName, const std::string &archivePath, const std::string &targetPath);

@@ -3,11 +3,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTemporaryFile>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "app/settings.h"
 #include "foundations/file_names.h"
@@ -17,6 +18,79 @@
 #include "foundations/utils.h"
 
 ODnProc *pDnProc = nullptr;
+
+// The file a body streams into: a hidden file of the data folder named as
+// the start-up clean-up knows temporary files, removed when this goes.
+class ODnBodyFile {
+public:
+    // False when the file cannot be made.
+    bool create(const std::string &folder)
+    {
+        const int fd = createFileBeside(folder + "/download", path);
+        if (fd < 0) {
+            path.clear();
+            return false;
+        }
+        if (file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return true;
+        ::close(fd);
+        return false;
+    }
+    ~ODnBodyFile()
+    {
+        file.close();
+        if (!path.empty())
+            deleteFile(path);
+    }
+    QFile file;
+    std::string path;
+};
+
+namespace {
+
+// How much of a body the client holds before it is written to the file: the
+// client reads no further from the network while this much waits.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
+// The text of a failed transfer. Errors the server gives as an HTTP status
+// are told by their status.
+std::string networkErrorText(QNetworkReply::NetworkError err, int status, int timeoutMs)
+{
+    const std::string code = std::to_string(static_cast<int>(err));
+    switch (err) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        // Nothing here aborts a reply it still listens to: the transfer timed out.
+        return langFormat(getLangText("MS_NetTimeout"), {std::to_string(timeoutMs / 1000), code});
+    case QNetworkReply::ConnectionRefusedError:
+        return langFormat(getLangText("MS_NetRefused"), {code});
+    case QNetworkReply::RemoteHostClosedError:
+        return langFormat(getLangText("MS_NetClosed"), {code});
+    case QNetworkReply::HostNotFoundError:
+        return langFormat(getLangText("MS_NetHostNotFound"), {code});
+    case QNetworkReply::TooManyRedirectsError:
+        return langFormat(getLangText("MS_NetTooManyRedirects"), {code});
+    default:
+        break;
+    }
+    if (status > 0)
+        return langFormat(getLangText("MS_NetStatus"), {std::to_string(status)});
+    if (err >= QNetworkReply::ProxyConnectionRefusedError && err <= QNetworkReply::UnknownProxyError)
+        return langFormat(getLangText("MS_NetProxy"), {code});
+    return langFormat(getLangText("MS_NetFailed"), {code});
+}
+
+std::string cannotWriteText()
+{
+    return langFormat(getLangText("MS_DnCantWrite"), {pFileNames->sJigsPath});
+}
+
+std::string tooLargeText(uint64_t max)
+{
+    return langFormat(getLangText("MS_DnTooLarge"), {byteSizeText(max)});
+}
+
+} // namespace
 
 ODnProc::ODnProc(ODnView *view, QObject *parent)
     : QObject(parent), urlSession(new QNetworkAccessManager(this)), arSources(arDnSources), p_View(view)
@@ -136,10 +210,10 @@ bool ODnProc::startRequest(const std::string &fileName, int64_t listInd)
     p_ReplyInd = listInd;
     p_Received = 0;
     p_Max = listInd < 0 ? iMaxInfoBytes : iMaxArchiveBytes;
-    p_Body = std::make_unique<QTemporaryFile>(QString::fromStdString(pFileNames->sJigsPath + "/.download-XXXXXX"));
-    if (!p_Body->open()) {
+    p_Body = std::make_unique<ODnBodyFile>();
+    if (!p_Body->create(pFileNames->sJigsPath)) {
         // Reported from the event loop, as a reply would be.
-        const std::string why = "Cannot write into " + pFileNames->sJigsPath;
+        const std::string why = cannotWriteText();
         p_Body.reset();
         p_ReplyInd = -1;
         QTimer::singleShot(0, this, [this, listInd, why] {
@@ -148,18 +222,25 @@ bool ODnProc::startRequest(const std::string &fileName, int64_t listInd)
         });
         return true;
     }
-    sDestFile = p_Body->fileName().toStdString();
+    sDestFile = p_Body->path;
+    p_SourceUrl = url;
 
     QNetworkRequest req(url);
     req.setTransferTimeout(iTransferTimeoutMs);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Each redirect is looked at before it is followed.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QNetworkReply *reply = urlSession->get(req);
     p_Reply = reply;
+    // The body waits in the client only up to this, however fast it comes,
+    // so the cap below holds for memory too.
+    reply->setReadBufferSize(kReadBufferBytes);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
         if (reply == p_Reply && len.isValid() && len.toULongLong() > p_Max)
-            failRequest(langFormat("The file is larger than %@ bytes.", {std::to_string(p_Max)}));
+            failRequest(tooLargeText(p_Max));
     });
+    connect(reply, &QNetworkReply::redirected, this, &ODnProc::onRedirected);
     connect(reply, &QNetworkReply::readyRead, this, &ODnProc::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &ODnProc::onFinished);
     return true;
@@ -173,11 +254,11 @@ void ODnProc::onReadyRead()
         return;
     const QByteArray data = p_Reply->readAll();
     if (p_Received + static_cast<uint64_t>(data.size()) > p_Max) {
-        failRequest(langFormat("The file is larger than %@ bytes.", {std::to_string(p_Max)}));
+        failRequest(tooLargeText(p_Max));
         return;
     }
-    if (p_Body->write(data) != data.size()) {
-        failRequest("Cannot write into " + pFileNames->sJigsPath);
+    if (p_Body->file.write(data) != data.size()) {
+        failRequest(cannotWriteText());
         return;
     }
     p_Received += static_cast<uint64_t>(data.size());
@@ -198,6 +279,23 @@ void ODnProc::failRequest(const std::string &text)
     dispatch(ind, {}, -1, text);
 }
 
+void ODnProc::onRedirected(const QUrl &url)
+{
+    QNetworkReply *reply = p_Reply;
+    if (!reply || sender() != reply)
+        return;
+    const QUrl to = reply->url().resolved(url);
+    const bool sameSource = to.scheme() == p_SourceUrl.scheme() &&
+                            compareNoCase(to.host().toStdString(), p_SourceUrl.host().toStdString()) == 0 &&
+                            to.port(80) == p_SourceUrl.port(80);
+    if (sameSource) {
+        emit reply->redirectAllowed();
+        return;
+    }
+    failRequest(langFormat(getLangText("MS_DnRedirect"),
+                           {to.toDisplayString().toStdString(), sDnSrc}));
+}
+
 void ODnProc::onFinished()
 {
     QNetworkReply *reply = p_Reply;
@@ -211,33 +309,28 @@ void ODnProc::onFinished()
     const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
     int code = 0;
     std::string text;
-    if (err == QNetworkReply::OperationCanceledError || err == QNetworkReply::TimeoutError) {
-        // Nothing here aborts a reply it still listens to: the transfer timed out.
+    if (err != QNetworkReply::NoError) {
         code = static_cast<int>(err);
-        text = langFormat("The server sent nothing for %@ seconds. [%@]",
-                          {std::to_string(iTransferTimeoutMs / 1000), std::to_string(code)});
-    } else if (err != QNetworkReply::NoError) {
-        code = static_cast<int>(err);
-        const std::string what = reply->errorString().toStdString();
-        text = langFormat("%@ [%@]", {what.empty() ? std::string("unk") : what, std::to_string(code)});
+        logLine("Download of " + reply->url().toString().toStdString() + ": " + reply->errorString().toStdString());
+        text = networkErrorText(err, status, iTransferTimeoutMs);
     } else if (status < 200 || status > 299) {
         code = status > 0 ? status : -1;
-        text = langFormat("The server answered with status %@.", {std::to_string(status)});
+        text = langFormat(getLangText("MS_NetStatus"), {std::to_string(status)});
     } else if (len.isValid() && len.toULongLong() != p_Received) {
         code = -1;
-        text = langFormat("The connection closed after %@ of %@ bytes.",
+        text = langFormat(getLangText("MS_NetCutShort"),
                           {std::to_string(p_Received), std::to_string(len.toULongLong())});
     }
     const int64_t ind = p_ReplyInd;
-    std::unique_ptr<QTemporaryFile> body = std::move(p_Body);
+    std::unique_ptr<ODnBodyFile> body = std::move(p_Body);
     p_Reply = nullptr;
     p_ReplyInd = -1;
     reply->disconnect(this);
     reply->deleteLater();
-    body->close();
+    body->file.close();
     p_View->progressReset();
     // The body's file goes when its handler is done with it.
-    dispatch(ind, code == 0 ? body->fileName().toStdString() : std::string(), code, text);
+    dispatch(ind, code == 0 ? body->path : std::string(), code, text);
 }
 
 void ODnProc::dispatch(int64_t listInd, const std::string &file, int code, const std::string &text)
@@ -259,7 +352,7 @@ void ODnProc::responseDnInfo(const std::string &file, int code, const std::strin
         return;
     }
     if (!fileExists(file)) {
-        showMessage("Could not find the DnInfo file!");
+        showMessage(getLangTextML("MS_DnNoInfoFile"));
         stopDownloading(false);
         return;
     }
@@ -276,7 +369,7 @@ void ODnProc::responseDnInfo(const std::string &file, int code, const std::strin
     if (bDnInfoFetched)
         askJigsaw(0);
     else
-        failDnInfo("Could not read the DnInfo data!");
+        failDnInfo(getLangText("MS_DnBadInfo"));
 }
 
 void ODnProc::failDnInfo(const std::string &text)
@@ -304,7 +397,7 @@ void ODnProc::responseJigsaw(size_t index, const std::string &file, int code, co
     std::string failure = text;
     if (code == 0) {
         if (!fileExists(file)) {
-            showMessage("Could not find the downloaded file!");
+            showMessage(getLangTextML("MS_DnNoFile"));
             stopDownloading(false);
             return;
         }

@@ -2,16 +2,21 @@
 // one archive per queued jigsaw, each unpacked into the data folder.
 //
 // Requests go through one QNetworkAccessManager on the main thread. Each
-// body streams into a temporary file in the data folder, capped in size, and
-// is handled once the reply has finished; the file is removed when its
-// handler returns. Only the reply of the current request is ever handled: a
-// reply that Stop cancels, or that a later request replaced, is disconnected
-// before it is aborted, so it can never act on a later download.
+// body streams into a temporary file in the data folder, capped in size (the
+// client holds back no more than a small buffer of it, so a body without a
+// length is stopped at the cap too), and is handled once the reply has
+// finished; the file is removed when its handler returns, and one left by a
+// program that was stopped meanwhile goes at the next start-up. Redirects are
+// followed only within the download source (its host and port). Only the
+// reply of the current request is ever handled: a reply that Stop cancels, or
+// that a later request replaced, is disconnected before it is aborted, so it
+// can never act on a later download.
 #pragma once
 
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,7 +28,7 @@
 #include "library/dn_protocol.h"
 
 class QNetworkAccessManager;
-class QTemporaryFile;
+class ODnBodyFile;
 
 // What a running download shows through its dialog.
 class ODnView {
@@ -93,6 +98,9 @@ private:
     void onFinished();
     // Ends the current request as failed with this text, at once.
     void failRequest(const std::string &text);
+    // The current request was sent on to url: allowed within the source's
+    // host and port, else the request fails.
+    void onRedirected(const QUrl &url);
     void dispatch(int64_t listInd, const std::string &file, int code, const std::string &text);
 
     void responseDnInfo(const std::string &file, int code, const std::string &text);
@@ -101,8 +109,9 @@ private:
 
     ODnView *p_View;
     QPointer<QNetworkReply> p_Reply;
-    std::unique_ptr<QTemporaryFile> p_Body;
+    std::unique_ptr<ODnBodyFile> p_Body;
     int64_t p_ReplyInd = -1;
+    QUrl p_SourceUrl; // the address asked for, whose host and port a redirect must keep
     uint64_t p_Received = 0;
     uint64_t p_Max = 0;
 };

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
+#include "foundations/file_names.h"
+#include "foundations/lang.h"
 #include "foundations/utils.h"
 #include "library/dn_info.h"
 #include "library/dn_list.h"
@@ -13,6 +16,16 @@
 #include "tests/support/message_recorder.h"
 
 namespace {
+
+// The jigsaw file with another picture size in its header.
+std::vector<uint8_t> withSize(std::vector<uint8_t> jig, uint32_t w, uint32_t h)
+{
+    for (int i = 0; i < 4; ++i) {
+        jig[9 + i] = uint8_t(w >> (8 * i));
+        jig[13 + i] = uint8_t(h >> (8 * i));
+    }
+    return jig;
+}
 
 TEST(DnInfo, ParsesTheLinesOfTheInformationFile)
 {
@@ -82,8 +95,27 @@ TEST(DnProtocol, QueuesFollowTheMode)
     }
 }
 
+// The texts of the extraction, short so that the cases show their arguments.
+class ScopedLang {
+public:
+    explicit ScopedLang(TLangDict dict) : lang_(OFileNames(TOLVA_SOURCE_RESOURCES))
+    {
+        lang_.setDict(std::move(dict));
+        pLang = &lang_;
+    }
+    ~ScopedLang() { pLang = nullptr; }
+
+private:
+    OLangP lang_;
+};
+
 TEST(DnProtocol, ExtractionWritesOnlyACheckedJigsawInPlace)
 {
+    const ScopedLang lang({{"MS_DnNoArchive", "missing %@"},
+                           {"MS_DnNoFileList", "%@: no archive"},
+                           {"MS_DnNoEntry", "%@: no entry %@"},
+                           {"MS_DnCantUnpack", "%@: cannot unpack %@"},
+                           {"MS_DnNotJigsaw", "%@: %@ is no jigsaw"}});
     const std::string dir = ::testing::TempDir() + "/dn_extract";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -101,14 +133,18 @@ TEST(DnProtocol, ExtractionWritesOnlyACheckedJigsawInPlace)
     } cases[] = {
         {"solid, the entry last, other case", dntest::rarOf({{"readme.txt", readme}, {"AUTUMN.TLV", good}}, true),
          true, ""},
-        {"no archive", {}, false, "'" + archive + "' does not exist!"},
-        {"not an archive", {'<', 'h', 't', 'm', 'l', '>'}, false, "Autumn: failed to get files list!"},
-        {"without the entry", dntest::rarOf({{"Other.tlv", good}}), false,
-         "Autumn: failed to locate file 'Autumn.tlv'!"},
+        {"no archive", {}, false, "missing " + archive},
+        {"not an archive", {'<', 'h', 't', 'm', 'l', '>'}, false, "Autumn: no archive"},
+        {"without the entry", dntest::rarOf({{"Other.tlv", good}}), false, "Autumn: no entry Autumn.tlv"},
         {"the entry inside a folder", dntest::rarOf({{"sub/Autumn.tlv", good}}), false,
-         "Autumn: failed to locate file 'Autumn.tlv'!"},
+         "Autumn: no entry Autumn.tlv"},
         {"the entry is no jigsaw", dntest::rarOf({{"Autumn.tlv", readme}}), false,
-         "Autumn: file 'Autumn.tlv' is not a jigsaw!"},
+         "Autumn: Autumn.tlv is no jigsaw"},
+        {"a sound header, a damaged picture", dntest::rarOf({{"Autumn.tlv", dntest::damagedPictureJigsawBytes()}}),
+         false, "Autumn: Autumn.tlv is no jigsaw"},
+        {"a picture of another size than the header's",
+         dntest::rarOf({{"Autumn.tlv", withSize(dntest::jigsawBytes(64, 48, 1), 64, 49)}}), false,
+         "Autumn: Autumn.tlv is no jigsaw"},
     };
     // Cut short in the middle of the entry's packed data.
     auto cut = dntest::rarOf({{"Autumn.tlv", good}});
@@ -138,6 +174,51 @@ TEST(DnProtocol, ExtractionWritesOnlyACheckedJigsawInPlace)
         EXPECT_EQ(readFileBytes(target), old);
         EXPECT_EQ(boxes.messages.size(), 1u);
     }
+}
+
+TEST(DnProtocol, ExtractionTextsAndSizesComeFromEachLanguageFile)
+{
+    const std::string dir = ::testing::TempDir() + "/dn_extract_lang";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string target = dir + "/Autumn.tlv";
+    const std::string archive = dir + "/Autumn.rar";
+    const std::vector<std::vector<uint8_t>> archives = {
+        {},
+        {'<', 'h', 't', 'm', 'l', '>'},
+        dntest::rarOf({{"Other.tlv", {1}}}),
+        dntest::rarOf({{"Autumn.tlv", dntest::damagedPictureJigsawBytes()}}),
+    };
+    std::map<std::string, std::vector<std::string>> said;
+    for (const char *language : {"english", "german"}) {
+        SCOPED_TRACE(language);
+        std::string error;
+        auto dict = readStringsFile(std::string(TOLVA_SOURCE_RESOURCES) + "/language/" + language + ".lng", &error);
+        ASSERT_TRUE(dict) << error;
+        const ScopedLang lang(std::move(*dict));
+        MessageRecorder boxes;
+        for (const auto &a : archives) {
+            std::filesystem::remove(archive);
+            if (!a.empty())
+                writeFileBytes(archive, a);
+            EXPECT_FALSE(extractDnJigsaw("Autumn.tlv", archive, target));
+        }
+        for (uint64_t size : {uint64_t(1) << 28, uint64_t(65536), uint64_t(4095), uint64_t(1000)})
+            boxes.messages.push_back(byteSizeText(size));
+        for (const std::string &m : boxes.messages) {
+            EXPECT_EQ(m.find("MS_"), std::string::npos) << m;
+            EXPECT_EQ(m.find("%@"), std::string::npos) << m;
+        }
+        said[language] = boxes.messages;
+    }
+    ASSERT_EQ(said["english"].size(), 8u);
+    ASSERT_EQ(said["german"].size(), 8u);
+    // Every failure has a text of its own language.
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NE(said["english"][i], said["german"][i]) << said["english"][i];
+    EXPECT_EQ(std::vector<std::string>(said["english"].begin() + 4, said["english"].end()),
+              (std::vector<std::string>{"256 MB", "64 KB", "3 KB", "1000 bytes"}));
+    EXPECT_EQ(said["german"][7], "1000 Bytes");
 }
 
 } // namespace

@@ -28,6 +28,24 @@ inline std::vector<uint8_t> jigsawBytes(int32_t w = 64, int32_t h = 48, int shad
     return encodeJigFile(w, h, 0, picture(w / 2, h / 2), "a test jigsaw", picture(w, h));
 }
 
+// A jigsaw file whose header, thumbnail and description are sound but whose
+// picture is not: a PNG file cut off in the middle of its image data.
+inline std::vector<uint8_t> damagedPictureJigsawBytes(int32_t w = 64, int32_t h = 48)
+{
+    const std::vector<uint8_t> good = jigsawBytes(w, h);
+    TMemorySource src(good.data(), good.size());
+    TJigHeader header;
+    parseJigHeader(src, header, true);
+    std::vector<uint8_t> thumb;
+    encodePicture(*header.thumb, TImageFileType::PNG, thumb);
+    TJigBody body;
+    parseJigBody(src, header.BodyPos, w, h, body);
+    std::vector<uint8_t> picture;
+    encodePicture(*body.picture, TImageFileType::PNG, picture);
+    picture.resize(picture.size() / 2);
+    return encodeJigFile(w, h, 0, thumb, body.text, picture);
+}
+
 // A RAR 2.0 archive of the named entries (compressed; solid when asked).
 inline std::vector<uint8_t> rarOf(const std::vector<std::pair<std::string, std::vector<uint8_t>>> &entries,
                                   bool solid = false)

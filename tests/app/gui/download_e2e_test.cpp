@@ -4,6 +4,7 @@
 // download dialog, fetches every new jigsaw, closes it, takes the offer of the
 // first one and plays it. Then the server stops on SIGTERM.
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <cstdlib>
 
 #include "app/game_files.h"
 #include "app/gui/app_delegate.h"
@@ -23,11 +25,16 @@
 #include "app/settings.h"
 #include "builder/jig_options.h"
 #include "foundations/file_names.h"
+#include "library/dn_info.h"
+#include "library/gui/dn_proc.h"
 #include "library/gui/download_form.h"
 #include "library/gui/open_form.h"
 #include "modal_helper.h"
 #include "table/app_state.h"
 #include "table/play_globals.h"
+#include "tests/library/gui/dn_test_server.h"
+#include "tests/support/dn_fixtures.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/scripted_boxes.h"
 
 namespace fs = std::filesystem;
@@ -163,6 +170,96 @@ TEST_F(DownloadRoad, FromTheOpenDialogToANewJigsawInPlay)
     EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(serve.exitCode(), 0);
     EXPECT_TRUE(serve.readAllStandardOutput().contains("Stopped."));
+}
+
+// The child's part of the test below: a download of Kite from the source it
+// is given into the data folder it is given, until it is killed.
+void downloadUntilKilled(const std::string &dataFolder, const std::string &source)
+{
+    OFileNames names(TOLVA_SOURCE_RESOURCES);
+    names.setSJigsPath(dataFolder);
+    pFileNames = &names;
+    sDnSrc = source;
+    bDnInfoFetched = true;
+    sDnArchiveExt = "rar";
+    struct : ODnView {
+        void selectThumb(const ODnListThumbPtr &) override {}
+        void progressReset() override {}
+        void progressSet(double) override {}
+        void updateConnectComps(bool) override {}
+        void thumbsChanged() override {}
+        void sourceSwitched() override {}
+    } view;
+    ODnProc proc(&view);
+    auto kite = std::make_shared<ODnListThumb>();
+    kite->sDisplayName = "Kite";
+    kite->sJigAbsPath = dataFolder + "/Kite.tlv";
+    // Mode all: the jigsaw already there is replaced without a question.
+    proc.startDownload(DN_MODE_ALL, {kite}, kite);
+    QTest::qWaitFor([&] { return !proc.isDownloading; }, 30000);
+}
+
+// The files of the folder whose names start with a dot, by name.
+std::vector<std::string> hiddenFiles(const std::string &folder)
+{
+    std::vector<std::string> out;
+    for (const auto &e : fs::directory_iterator(folder))
+        if (e.path().filename().string().front() == '.')
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+TEST_F(DownloadRoad, AKilledDownloadLeavesNothingAfterTheNextStart)
+{
+    if (const char *data = std::getenv("TOLVA_DN_CHILD_DATA")) {
+        downloadUntilKilled(data, std::getenv("TOLVA_DN_CHILD_SOURCE"));
+        return;
+    }
+    // The server sends the head of Kite's archive and then nothing, so the
+    // download stays in the middle of its body until the program is killed.
+    DnTestServer server;
+    ASSERT_TRUE(server.listening());
+    server.route("Kite.rar", {200, QByteArray(256 * 1024, 'k'), DnTestServer::Mode::Stall, 32 * 1024});
+    const std::string data = dataFolderPath();
+    const std::vector<uint8_t> kite = dntest::jigsawBytes(40, 30, 5);
+    writeFileBytes(data + "/Kite.tlv", kite);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TOLVA_DN_CHILD_DATA", QString::fromStdString(data));
+    env.insert("TOLVA_DN_CHILD_SOURCE", QString::fromStdString(server.host()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=DownloadRoad.AKilledDownloadLeavesNothingAfterTheNextStart"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // Until part of the body is in the data folder.
+    auto bodyArrived = [&] {
+        for (const std::string &n : hiddenFiles(data))
+            if (fs::file_size(data + "/" + n) > 0)
+                return true;
+        return false;
+    };
+    const bool arrived = QTest::qWaitFor(bodyArrived, 30000);
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_TRUE(arrived) << child.readAllStandardOutput().toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(server.requests, QStringList{"Kite.rar"});
+    const std::vector<std::string> left = hiddenFiles(data);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFileBytes(data + "/Kite.tlv"), kite);
+
+    // The next start takes the leftover and nothing else.
+    bSkipStartupOpen = true;
+    {
+        MCAppDelegate delegate;
+        delegate.loadInterface();
+        delegate.applicationDidFinishLaunching();
+        EXPECT_TRUE(hiddenFiles(data).empty()) << left.front();
+        EXPECT_EQ(readFileBytes(data + "/Kite.tlv"), kite);
+        EXPECT_TRUE(delegate.applicationShouldTerminate());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "app/settings.h"
 #include "foundations/file_names.h"
@@ -47,6 +48,21 @@ QByteArray archiveOf(const std::string &title, const std::vector<uint8_t> &jig)
     return qbytes(dntest::serverArchive(title, jig));
 }
 
+// The address of Kite's archive on host.
+std::string redirectUrl(const std::string &host)
+{
+    return "http://" + host + "/tolva/jigsaws_yem/Kite.rar";
+}
+DnTestServer::Route redirect(const std::string &host)
+{
+    return {302, {}, DnTestServer::Mode::Normal, 512, 10, false, {}, QByteArray::fromStdString(redirectUrl(host))};
+}
+// The same port on another loopback address.
+std::string otherAddress(const std::string &host)
+{
+    return "127.0.0.2" + host.substr(host.find(':'));
+}
+
 class DnProcTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,7 +80,15 @@ protected:
                       {"MS_InvalidUrl", "invalid: %@"},
                       {"MS_CantCopyJig", "cannot copy %@"},
                       {"Q_OverwriteFile", "replace %@?"},
-                      {"Q_TryAnotherDnSrc", "switch %@ to %@?"}});
+                      {"Q_TryAnotherDnSrc", "switch %@ to %@?"},
+                      {"MS_DnNoEntry", "%@: no entry %@"},
+                      {"MS_DnCantUnpack", "%@: cannot unpack %@"},
+                      {"MS_DnNotJigsaw", "%@: %@ is no jigsaw"},
+                      {"MS_DnBadInfo", "unreadable info"},
+                      {"MS_DnTooLarge", "larger than %@"},
+                      {"MS_DnRedirect", "sent on to %@, not %@"},
+                      {"MS_NetTimeout", "nothing for %@ s [%@]"},
+                      {"MS_SizeKB", "%@ KB"}});
         proc = std::make_unique<ODnProc>(&view);
         proc->arSources = {serverA.host(), serverB.host()};
         // Long enough for a loaded machine, short for the stalling server.
@@ -230,29 +254,42 @@ TEST_F(DnProcTest, FailuresAskAndLoseNothing)
         {"info.dat missing: No to the other source", [&] { serverA.route("info.dat", {404, "gone"}); }, {2},
          {"info.dat"}, {"*", "switch " + serverA.host() + " to " + serverB.host() + "?"}, {}},
         {"info.dat without ext", [&] { serverA.route("info.dat", QByteArray("<html>oops</html>")); }, {2},
-         {"info.dat"}, {"fail: Could not read the DnInfo data!", "*"}, {}},
+         {"info.dat"}, {"fail: unreadable info", "*"}, {}},
         {"info.dat too large", [&] { serverA.route("info.dat", {200, big, Mode::NoLength}); }, {2}, {"info.dat"},
-         {"fail: The file is larger than 65536 bytes.", "*"}, {}},
+         {"fail: larger than 64 KB", "*"}, {}},
         {"archive without a length", [&] { serverA.route("Kite.rar", {200, kite, Mode::NoLength}); }, {},
          {"info.dat", "Kite.rar"}, {}, {"Kite"}},
         {"archive cut short, with a length", [&] { serverA.route("Kite.rar", {200, kite, Mode::CloseMidBody}); },
          {}, {"info.dat", "Kite.rar"}, {"*"}, {}},
         {"archive cut short, no length",
          [&] { serverA.route("Kite.rar", {200, kite.left(kite.size() / 2), Mode::NoLength}); }, {},
-         {"info.dat", "Kite.rar"}, {"Kite: failed to unpack file 'Kite.tlv'!", "fail: cannot copy Kite"}, {}},
+         {"info.dat", "Kite.rar"}, {"Kite: cannot unpack Kite.tlv", "fail: cannot copy Kite"}, {}},
         {"archive stalls", [&] { serverA.route("Kite.rar", {200, kite, Mode::Stall, 100}); }, {},
-         {"info.dat", "Kite.rar"}, {"fail: The server sent nothing for 4 seconds. [5]"}, {}},
+         {"info.dat", "Kite.rar"}, {"fail: nothing for 4 s [5]"}, {}},
         {"archive too large", [&] {
              proc->iMaxArchiveBytes = 4096;
              serverA.route("Kite.rar", {200, kite + big, Mode::NoLength});
-         }, {}, {"info.dat", "Kite.rar"}, {"fail: The file is larger than 4096 bytes."}, {}},
+         }, {}, {"info.dat", "Kite.rar"}, {"fail: larger than 4 KB"}, {}},
         {"archive declares too large a body", [&] {
              proc->iMaxArchiveBytes = 4096;
              serverA.route("Kite.rar", {200, kite + big});
-         }, {}, {"info.dat", "Kite.rar"}, {"fail: The file is larger than 4096 bytes."}, {}},
+         }, {}, {"info.dat", "Kite.rar"}, {"fail: larger than 4 KB"}, {}},
         {"archive without the jigsaw",
          [&] { serverA.route("Kite.rar", archiveOf("Other", jigs["Kite"])); }, {}, {"info.dat", "Kite.rar"},
-         {"Kite: failed to locate file 'Kite.tlv'!", "fail: cannot copy Kite"}, {}},
+         {"Kite: no entry Kite.tlv", "fail: cannot copy Kite"}, {}},
+        {"a sound header with a damaged picture",
+         [&] { serverA.route("Kite.rar", archiveOf("Kite", dntest::damagedPictureJigsawBytes())); }, {},
+         {"info.dat", "Kite.rar"}, {"Kite: Kite.tlv is no jigsaw", "fail: cannot copy Kite"}, {}},
+        {"sent on to another server", [&] { serverA.route("Kite.rar", redirect(serverB.host())); }, {},
+         {"info.dat", "Kite.rar"},
+         {"fail: sent on to " + redirectUrl(serverB.host()) + ", not " + serverA.host()}, {}},
+        {"sent on to another address of this machine",
+         [&] { serverA.route("Kite.rar", redirect(otherAddress(serverA.host()))); }, {}, {"info.dat", "Kite.rar"},
+         {"fail: sent on to " + redirectUrl(otherAddress(serverA.host())) + ", not " + serverA.host()}, {}},
+        {"sent on within the source", [&] {
+             serverA.route("Kite.rar", {302, {}, Mode::Normal, 512, 10, false, {}, "Kite%20again.rar"});
+             serverA.route("Kite again.rar", kite);
+         }, {}, {"info.dat", "Kite.rar", "Kite again.rar"}, {}, {"Kite"}},
         {"archive is an error page", [&] { serverA.route("Kite.rar", {500, "oops"}); }, {},
          {"info.dat", "Kite.rar"}, {"*"}, {}},
     };
@@ -374,6 +411,86 @@ TEST_F(DnProcTest, ABodyWithoutALengthShowsABusyBar)
     ASSERT_TRUE(download(DN_MODE_SELECTED, 2));
     EXPECT_EQ(readFileBytes(entry(2).sJigAbsPath), jigs["Kite"]);
     EXPECT_TRUE(unknown());
+}
+
+TEST_F(DnProcTest, ABodyWithoutALengthStopsAtTheCap)
+{
+    // A server that would send 96 MiB without a length while the game's
+    // thread is busy for a second: the client must not take it all in.
+    constexpr uint64_t kFlood = uint64_t(96) << 20;
+    DnFloodServer flood(kFlood);
+    ASSERT_TRUE(flood.listening());
+    sDnSrc = flood.host();
+    bDnInfoFetched = true;
+    sDnArchiveExt = "rar";
+    proc->iMaxArchiveBytes = 64 * 1024;
+    clearData();
+    proc->startDownload(DN_MODE_SELECTED, list, list[2]);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(boxes.said, std::vector<std::string>{"fail: larger than 64 KB"});
+    EXPECT_TRUE(dataFiles().empty());
+    // What the network took: the cap, the client's small buffer and the
+    // sockets' buffers, far from the whole flood.
+    EXPECT_LT(flood.sent(), kFlood / 3) << flood.sent();
+    sDnSrc = serverA.host();
+}
+
+TEST_F(DnProcTest, FailuresSpeakThePlayersLanguage)
+{
+    using Mode = DnTestServer::Mode;
+    const QByteArray kite = archiveOf("Kite", jigs["Kite"]);
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const std::string closedHost = "127.0.0.1:" + std::to_string(closed.serverPort());
+    closed.close();
+    struct Case {
+        const char *name;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"connection refused", [&] { sDnSrc = closedHost; }},
+        {"status", [&] { serverA.route("Kite.rar", {500, "oops"}); }},
+        {"declared too large", [&] {
+             proc->iMaxArchiveBytes = 256 * 1024;
+             serverA.route("Kite.rar", {200, kite + QByteArray(300 * 1024, 'x')});
+         }},
+        {"closed mid-body", [&] { serverA.route("Kite.rar", {200, kite, Mode::CloseMidBody}); }},
+        {"stalled", [&] { serverA.route("Kite.rar", {200, kite, Mode::Stall, 100}); }},
+        {"sent on to another server", [&] { serverA.route("Kite.rar", redirect(serverB.host())); }},
+        {"no jigsaw", [&] { serverA.route("Kite.rar", archiveOf("Kite", dntest::damagedPictureJigsawBytes())); }},
+    };
+    std::map<std::string, std::vector<std::vector<std::string>>> said;
+    for (const char *language : {"english", "german"}) {
+        std::string error;
+        auto dict = readStringsFile(std::string(TOLVA_SOURCE_RESOURCES) + "/language/" + language + ".lng", &error);
+        ASSERT_TRUE(dict) << error;
+        lang.setDict(std::move(*dict));
+        proc->iTransferTimeoutMs = 1000;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(language) + ": " + c.name);
+            clearData();
+            serverA.route("Kite.rar", kite);
+            sDnSrc = serverA.host();
+            proc->iMaxArchiveBytes = kDnArchiveMaxBytes;
+            c.setUp();
+            bDnInfoFetched = true;
+            sDnArchiveExt = "rar";
+            boxes.said.clear();
+            ASSERT_TRUE(download(DN_MODE_SELECTED, 2));
+            ASSERT_FALSE(boxes.said.empty());
+            for (const std::string &m : boxes.said) {
+                EXPECT_EQ(m.find("MS_"), std::string::npos) << m;
+                EXPECT_EQ(m.find("%@"), std::string::npos) << m;
+            }
+            said[language].push_back(boxes.said);
+        }
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (size_t k = 0; k < said["english"][i].size(); ++k)
+            EXPECT_NE(said["english"][i][k], said["german"][i][k]) << said["english"][i][k];
+    // The cap reads as a size.
+    EXPECT_NE(said["english"][2][0].find("256 KB"), std::string::npos) << said["english"][2][0];
+    sDnSrc = serverA.host();
 }
 
 } // namespace

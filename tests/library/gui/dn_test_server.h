@@ -1,8 +1,9 @@
 // A small HTTP server inside the test program, on 127.0.0.1 only, that serves
 // a download server folder and misbehaves on request: error statuses, bodies
 // without a length, trickled or stalled bodies, connections closed in the
-// middle. It answers one request per connection and closes it. The number of
-// requests it serves and the life of each connection are bounded.
+// middle, redirects. It answers one request per connection and closes it. The
+// number of requests it serves and the life of each connection are bounded.
+// DnFloodServer, below, sends an endless body from a thread of its own.
 #pragma once
 
 #include <QByteArray>
@@ -15,8 +16,16 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 class DnTestServer : public QObject {
 public:
@@ -36,6 +45,8 @@ public:
         bool noLength = false;
         // Trickle: each chunk after the first waits until this holds.
         std::function<bool()> gate = {};
+        // A Location header (with a 3xx status: a redirect).
+        QByteArray location = {};
     };
 
     // Connections older than this are dropped, whatever they are doing.
@@ -92,11 +103,13 @@ private:
         });
     }
 
-    static QByteArray head(int status, qint64 length)
+    static QByteArray head(int status, qint64 length, const QByteArray &location = {})
     {
         QByteArray h = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
         if (length >= 0)
             h += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        if (!location.isEmpty())
+            h += "Location: " + location + "\r\n";
         return h + "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
     }
 
@@ -116,7 +129,7 @@ private:
         const Route r = *it;
         switch (r.mode) {
         case Mode::Normal:
-            s->write(head(r.status, r.body.size()) + r.body);
+            s->write(head(r.status, r.body.size(), r.location) + r.body);
             s->disconnectFromHost();
             break;
         case Mode::NoLength:
@@ -152,4 +165,105 @@ private:
 
     QTcpServer server_;
     QHash<QString, Route> routes_;
+};
+
+// A server on 127.0.0.1 that answers every request (up to maxConnections,
+// one at a time) with a body without a length that goes on until `limit`
+// bytes are sent, the client goes away, or `lifeMs` has passed. It runs on a
+// thread of its own, so it keeps sending while the test's thread is busy, and
+// counts the bytes the network took from it.
+class DnFloodServer {
+public:
+    explicit DnFloodServer(uint64_t limit, int maxConnections = 2, int lifeMs = 15000)
+        : limit_(limit), maxConnections_(maxConnections), lifeMs_(lifeMs)
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+            ::listen(listen_, 4) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~DnFloodServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (listen_ >= 0)
+            ::close(listen_);
+    }
+    bool listening() const { return port_ != 0; }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+    // The body bytes sent so far, over all connections.
+    uint64_t sent() const { return sent_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void run()
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(lifeMs_);
+        for (int served = 0; served < maxConnections_ && !stop_ && Clock::now() < end;) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            ++served;
+            serve(c, end);
+            ::close(c);
+        }
+    }
+
+    void serve(int c, Clock::time_point end)
+    {
+        // The request's head, then the endless body.
+        std::string request;
+        char buf[4096];
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384) {
+            pollfd p{c, POLLIN, 0};
+            if (stop_ || Clock::now() >= end || ::poll(&p, 1, 50) < 0)
+                return;
+            if (!(p.revents & POLLIN))
+                continue;
+            const ssize_t k = ::recv(c, buf, sizeof buf, 0);
+            if (k <= 0)
+                return;
+            request.append(buf, size_t(k));
+        }
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                 "Connection: close\r\n\r\n";
+        if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) != ssize_t(head.size()))
+            return;
+        const std::string chunk(64 * 1024, 'f');
+        uint64_t mine = 0;
+        while (mine < limit_ && !stop_ && Clock::now() < end) {
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 50) < 0 || (p.revents & (POLLERR | POLLHUP)))
+                return;
+            if (!(p.revents & POLLOUT))
+                continue;
+            const ssize_t k = ::send(c, chunk.data(), size_t(std::min<uint64_t>(chunk.size(), limit_ - mine)),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (k < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (k <= 0)
+                return;
+            mine += uint64_t(k);
+            sent_ += uint64_t(k);
+        }
+    }
+
+    uint64_t limit_;
+    int maxConnections_, lifeMs_;
+    int listen_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> sent_{0};
+    std::thread thread_;
 };
