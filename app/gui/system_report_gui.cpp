@@ -21,6 +21,7 @@
 #include "foundations/file_names.h"
 #include "foundations/gui/gl_context.h"
 #include "foundations/interaction.h"
+#include "foundations/lang.h"
 #include "foundations/log.h"
 #include "table/gui/main_view.h"
 
@@ -188,7 +189,7 @@ bool writeSystemReport(const std::optional<std::string> &path, bool bOpenAfter)
         return false;
     }
     if (!saveSystemReport(file, report)) {
-        showMessage("The system report could not be written to\n" + file);
+        showMessage(langFormat(getLangTextML("MS_CantWriteReport"), {file}));
         return false;
     }
     if (bOpenAfter)

@@ -1,6 +1,6 @@
 // The system report from the Help menu: written into the data folder with
 // this machine's values and opened; a target that cannot be written is
-// neither reported as written nor opened.
+// neither reported as written nor opened, and the player is told why.
 #include "app/gui/system_report_gui.h"
 
 #include <QOpenGLWidget>
@@ -17,6 +17,7 @@
 #include "foundations/gui/gl_context.h"
 #include "foundations/log.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/shipped_language.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,7 @@ TEST_F(SystemReportFile, UnwritableTargetIsNeitherReportedAsWrittenNorOpened)
 {
     OpenRecorder opener;
     MessageRecorder messages;
+    const ShippedLanguage german("german");
     const fs::path folder = fs::temp_directory_path() / "report-target";
     fs::create_directories(folder / "tolva-report.txt");
     for (const fs::path &target : {folder / "missing" / "r.txt", folder / "tolva-report.txt"}) {
@@ -104,8 +106,10 @@ TEST_F(SystemReportFile, UnwritableTargetIsNeitherReportedAsWrittenNorOpened)
         EXPECT_FALSE(writeSystemReport(target.string(), true));
         EXPECT_TRUE(opener.opened.empty());
     }
+    // The player is told in the interface language, with the file named.
     ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_NE(messages.messages[0].find("could not be written"), std::string::npos);
+    EXPECT_EQ(messages.messages[0], "Der Systembericht konnte nicht geschrieben werden:\n" +
+                                        (folder / "missing" / "r.txt").string());
     EXPECT_TRUE(fs::is_directory(folder / "tolva-report.txt"));
 }
 
