@@ -107,7 +107,6 @@ void probeSystemReportInputs(TReportInputs &in)
     if (!in.bundleIdentifier)
         in.bundleIdentifier = nonEmpty(QCoreApplication::organizationDomain());
     in.bundleName = nonEmpty(QCoreApplication::applicationName());
-    in.bundleVersion = nonEmpty(QCoreApplication::applicationVersion());
 
     if (const QScreen *s = QGuiApplication::primaryScreen()) {
         in.frameW = s->geometry().width();
@@ -179,7 +178,6 @@ bool writeSystemReport(const std::optional<std::string> &path, bool bOpenAfter)
     std::string report;
     try {
         TReportInputs in;
-        in.versionText = kAboutLines[0];
         in.releaseDate = kAboutLines[4];
         collectGameReportInputs(in);
         probeSystemReportInputs(in);

@@ -81,6 +81,19 @@ TEST_F(SystemReportFile, WrittenIntoTheDataFolderAndOpened)
     EXPECT_NE(text.find("\nCGDisplayBounds:\nwidth=1280.000000\nheight=1024.000000\n"), std::string::npos);
     EXPECT_NE(text.find("\nOpenGL Renderer = "), std::string::npos);
     EXPECT_NE(text.find("\nTotal Storage = "), std::string::npos);
+    // Every value is a fact of this program and this system: no macOS
+    // version, no "(null)", no label without a value, and the memory in
+    // decimal gigabytes as /proc/meminfo gives it, like the disks.
+    EXPECT_NE(text.find("\n------ App ------\n\nLinux Version 1.6\n"), std::string::npos);
+    for (const char *absent : {"(null)", "Mac", "iOSVer", ": \n"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string label;
+    long long kb = 0;
+    meminfo >> label >> kb;
+    ASSERT_EQ(label, "MemTotal:");
+    const std::string memory = QString::number(double(kb) * 1024 / 1e9, 'f', 2).toStdString();
+    EXPECT_NE(text.find("\nphysical_memory = " + memory + " GB\n"), std::string::npos) << memory;
     // Nothing that names this machine.
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0 && std::string(host).size() > 3) {
