@@ -169,15 +169,33 @@ bool loadLanguageDict(const std::string &path)
         showMessage(langFormat("Could not find language file '%@' !", {path}));
         return false;
     }
-    pLang->freeDict();
     std::string error;
     std::optional<TLangDict> d = readStringsFile(path, &error);
     if (!d) {
+        // The texts of the language that loaded last stay, for menus and
+        // dialogs alike, and the player is told in that language.
         logLine("language file " + path + ": " + error);
+        showMessage(langFormat(getLangTextML("MS_CantReadLangFile"), {path}));
         return false;
     }
+    pLang->freeDict();
     pLang->setDict(std::move(*d));
     return true;
+}
+
+bool switchLanguage(const std::string &name)
+{
+    if (!pLang)
+        return false;
+    // The name is the current one while the interface is retitled (the help
+    // viewer shows the new language's pages), and goes back when the file
+    // does not load, so the settings never store a language that failed.
+    const std::string previous = pLang->sCurLang;
+    pLang->sCurLang = name;
+    if (loadLanguage(pLang->getLangFilePath(name)))
+        return true;
+    pLang->sCurLang = previous;
+    return false;
 }
 
 // --- the settings table ---------------------------------------------------------
@@ -251,11 +269,8 @@ void applySettingsDict(const TDict &d)
         if (auto it = d.find("Lang_Name"); it != d.end()) {
             const std::string name = pLang->installedLangName(it->second);
             if (!name.empty()) {
-                const std::string path = pLang->getLangFilePath(name);
-                if (fileExists(path)) {
-                    pLang->sCurLang = name;
-                    loadLanguage(path);
-                }
+                if (fileExists(pLang->getLangFilePath(name)))
+                    switchLanguage(name);
             }
         }
     }

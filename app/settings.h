@@ -66,10 +66,14 @@ using TLanguageLoader = std::function<bool(const std::string &path)>;
 void setLanguageLoader(TLanguageLoader loader);
 bool loadLanguage(const std::string &path);
 // The core's part of loading a language: "Could not find language file"
-// when there is no file (the dictionary stays); else the dictionary is dropped
-// and replaced by the file's entries. False when the file is missing or
-// cannot be read; after a read failure every text shows its key.
+// when there is no file; else the file's entries replace the dictionary.
+// False when the file is missing or cannot be read (the second with the
+// message "MS_CantReadLangFile"); the dictionary then stays as it was.
 bool loadLanguageDict(const std::string &path);
+// Makes the installed language `name` the interface language: its file
+// loaded (loadLanguage) and sCurLang := name. False when the file does not
+// load; the current language then stays, its texts and its name alike.
+bool switchLanguage(const std::string &name);
 
 // Every default of the settings table, and the default language loaded.
 void setDefaultSettings();

@@ -38,14 +38,15 @@ std::string num(int64_t v)
     return std::to_string(v);
 }
 
-std::string orNull(const std::optional<std::string> &s)
-{
-    return s ? *s : std::string("(null)");
-}
-
 class TReportText {
 public:
     void line(const std::string &s) { text_ += s; text_ += '\n'; }
+    // A labelled line, left out when there is no value.
+    void lineIf(const std::string &label, const std::optional<std::string> &value)
+    {
+        if (value && !value->empty())
+            line(label + *value);
+    }
     void raw(const std::string &s) { text_ += s; }
     void header(const std::string &name) { text_ += "\n------ " + name + " ------\n\n"; }
     std::string take() { return std::move(text_); }
@@ -62,7 +63,7 @@ void profileLines(TReportText &r, const std::optional<TSystemProfile> &profile)
         return;
     for (const auto &[key, value] : *profile)
         if (key != "_name")
-            r.line(key + " = " + value);
+            r.lineIf(key + " = ", value);
 }
 
 } // namespace
@@ -101,9 +102,9 @@ std::string buildSystemReport(const TReportInputs &in)
     r.line(in.releaseDate);
     r.line("Bundle Resource path = " + in.resourcePath);
     r.line("Files path = " + in.jigsPath);
-    r.line("CFBundleIdentifier: " + orNull(in.bundleIdentifier));
-    r.line("CFBundleName: " + orNull(in.bundleName));
-    r.line("Bundle Version: " + orNull(in.bundleVersion));
+    r.lineIf("CFBundleIdentifier: ", in.bundleIdentifier);
+    r.lineIf("CFBundleName: ", in.bundleName);
+    r.lineIf("Bundle Version: ", in.bundleVersion);
 
     if (in.gameOpen) {
         const TJigOpt &o = in.opt;
@@ -159,13 +160,14 @@ std::string buildSystemReport(const TReportInputs &in)
         depths += num(depthInfo(depth).bitsPerPixel) + ", ";
     r.line("supportedWindowDepths (BitsPerPixel): " + depths);
     for (const auto &[key, value] : in.deviceDescription)
-        r.line(key + ": " + value);
+        r.lineIf(key + ": ", value);
     r.line("fScrScaleFactor = " + fixed(in.scrScaleFactor, 6));
     r.line("fWinScaleFactor = " + fixed(in.winScaleFactor, 6));
     r.line("wantsBestResolutionOpenGLSurface = " + num(in.bestResolutionSurface));
 
     r.header("OS");
-    r.line("iOSVer: " + num(in.osVer));
+    if (in.osVer)
+        r.line("iOSVer: " + num(*in.osVer));
     profileLines(r, in.software);
 
     r.header("Hardware");
@@ -223,6 +225,8 @@ std::string pathWithoutHome(const std::string &path, const std::string &home)
 
 void collectGameReportInputs(TReportInputs &in)
 {
+    in.versionText = std::string("Linux Version ") + kAppVersion;
+    in.bundleVersion = kAppVersion;
     const char *home = std::getenv("HOME");
     const std::string h = home ? home : "";
     if (pFileNames) {
@@ -245,7 +249,8 @@ void collectGameReportInputs(TReportInputs &in)
     in.bShowJoin = bShowJoin;
     in.iStuckKoef = iStuckKoef;
     in.sDnSrc = sDnSrc;
-    in.osVer = iOSVer;
+    // iOSVer is not this system's version: Linux has no macOS version
+    // number, and the gates read a fixed one (kNewestOSVer).
     in.scrScaleFactor = fScrScaleFactor;
     in.screenW = iScreenW;
     in.screenH = iScreenH;

@@ -38,11 +38,11 @@ struct TReportDisplay {
 struct TReportInputs {
     std::string date;            // "2026-12-19 15:14:00 +0000"
     std::string appTitle = kAppTitle;
-    std::string versionText;     // "Mac Version 1.6"
+    std::string versionText;     // "Linux Version 1.6"
     std::string releaseDate;     // "October 6, 2024"
     std::string resourcePath;
     std::string jigsPath;
-    // The application's identity; an absent value prints "(null)".
+    // The application's identity; the line of an absent value is left out.
     std::optional<std::string> bundleIdentifier, bundleName, bundleVersion;
 
     // The game in play (only with gameOpen).
@@ -64,12 +64,14 @@ struct TReportInputs {
     int32_t screenW = 0, screenH = 0, maxViewW = 0, maxViewH = 0;
     int32_t depth = 0;                       // the screen's colour depth in bits
     std::vector<int32_t> supportedDepths;    // depths the screen can show windows in
-    std::vector<std::pair<std::string, std::string>> deviceDescription;
+    std::vector<std::pair<std::string, std::string>> deviceDescription;  // entries without a value are left out
     double scrScaleFactor = 0, winScaleFactor = 0;
     int32_t bestResolutionSurface = 0;
 
-    // System.
-    int32_t osVer = 0;
+    // System. The version in the numbering of the game's version gates
+    // (iOSVer) is a macOS number; where the system has none its line is left
+    // out. Profile entries without a value are left out.
+    std::optional<int32_t> osVer;
     std::optional<TSystemProfile> software, hardware;
     // Bytes in and free on the file system of "/"; absent when unknown.
     std::optional<std::pair<double, double>> storage;
@@ -101,9 +103,9 @@ std::string systemReportPath(const OFileNames &names, const std::optional<std::s
 // Other paths, and any path for an empty or root home, stay as they are.
 std::string pathWithoutHome(const std::string &path, const std::string &home);
 
-// Fills the game and settings values of `in` from the core's globals
-// (pFileNames, rCurJigOpt, the play windows, the solve state, the settings);
-// paths are given without the home folder ($HOME).
+// Fills the program's version and the game and settings values of `in` from
+// the core's globals (pFileNames, rCurJigOpt, the play windows, the solve
+// state, the settings); paths are given without the home folder ($HOME).
 void collectGameReportInputs(TReportInputs &in);
 
 // Writes the text to `path` through a temporary file renamed over it; false

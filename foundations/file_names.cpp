@@ -4,6 +4,7 @@
 #include "foundations/utils.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -205,9 +206,14 @@ std::optional<TSystemProfile> hardwareProfile(const std::string &root)
                     kb = kb * 10 + (c - '0');
             }
             if (digits) {
+                // MemTotal counts kibibytes; the memory is given in decimal
+                // gigabytes like the disks, with a decimal point whatever
+                // the locale.
                 char buf[64];
-                std::snprintf(buf, sizeof buf, "%.1f GB", static_cast<double>(kb) / (1024.0 * 1024.0));
-                p.emplace_back("physical_memory", buf);
+                const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(kb) * 1024.0 / 1e9,
+                                             std::chars_format::fixed, 2);
+                if (r.ec == std::errc())
+                    p.emplace_back("physical_memory", std::string(buf, r.ptr) + " GB");
             }
             break;
         }

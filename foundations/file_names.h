@@ -9,6 +9,8 @@
 
 // The application's title: names the user's data folder.
 inline constexpr const char *kAppTitle = "Tolva Jigsaw Yemora";
+// The program's version (the one its About box names).
+inline constexpr const char *kAppVersion = "1.6";
 // The edition code in the names of the shipped-jigsaw and thumbnail folders.
 inline constexpr const char *kEditionCode = "yem";
 
@@ -106,7 +108,8 @@ using TSystemProfile = std::vector<std::pair<std::string, std::string>>;
 
 // One section of the system profile from Linux sources: "SPSoftwareDataType"
 // (/etc/os-release, uname) or "SPHardwareDataType" (/proc/cpuinfo,
-// /proc/meminfo, uname). No user, host or serial names. nullopt for another
+// /proc/meminfo, uname; the memory in decimal gigabytes, "16.71 GB", as the
+// disks are counted). No user, host or serial names. nullopt for another
 // type or when nothing can be read.
 std::optional<TSystemProfile> querySystemProfile(const std::string &type);
 // The same with the files read below `root` (root + "/etc/os-release", ...).

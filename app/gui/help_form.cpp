@@ -99,9 +99,9 @@ QVariant MCHelpBrowser::loadResource(int type, const QUrl &name)
 
 QString MCHelpBrowser::missingPageHtml(const QString &path)
 {
-    return QStringLiteral("<html><body><h3>Help page not found</h3>"
-                          "<p>This help page is not installed:</p><p><tt>%1</tt></p></body></html>")
-        .arg(path.toHtmlEscaped());
+    return QStringLiteral("<html><body><h3>%1</h3><p>%2</p><p><tt>%3</tt></p></body></html>")
+        .arg(langText("Help_PageNotFound").toHtmlEscaped(), langText("Help_PageNotInstalled").toHtmlEscaped(),
+             path.toHtmlEscaped());
 }
 
 // ---------------------------------------------------------------------------

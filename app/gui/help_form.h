@@ -30,7 +30,7 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override;
 
-    // The text shown for a page that is not there.
+    // The text shown for a page that is not there, in the interface language.
     static QString missingPageHtml(const QString &path);
 
 private:

@@ -1,5 +1,7 @@
 #include "app/gui/language.h"
 
+#include <QFile>
+
 #include "app/gui/help_form.h"
 #include "app/gui/options_form.h"
 #include "library/gui/download_form.h"
@@ -7,9 +9,17 @@
 #include "library/gui/open_form.h"
 #include "foundations/gui/lang_gui.h"
 #include "foundations/lang.h"
+#include "foundations/log.h"
 #include "table/pockets.h"
 #include "table/weight.h"
 #include "table/windows.h"
+
+// The built-in texts lie in the GUI's static library; naming their resource
+// keeps it linked into the program. (Outside any namespace, as Qt asks.)
+static void initBuiltInLanguage()
+{
+    Q_INIT_RESOURCE(builtin_language);
+}
 
 namespace {
 
@@ -62,11 +72,35 @@ void translateDialogs()
         pHelpForm->translateForm();
 }
 
+// The English texts built into the program (builtin_language.qrc, made from
+// the shipped english.lng) as the dictionary. False when they cannot be read.
+bool setBuiltInEnglish()
+{
+    initBuiltInLanguage();
+    QFile file(QStringLiteral(":/language/english.lng"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    std::string error;
+    std::optional<TLangDict> d =
+        parseStringsFile(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), &error);
+    if (!d) {
+        logLine("built-in English texts: " + error);
+        return false;
+    }
+    pLang->setDict(std::move(*d));
+    return true;
+}
+
 } // namespace
 
 bool loadLanguageFile(const std::string &path)
 {
-    if (!loadLanguageDict(path))
+    // Until a language file has loaded, the built-in English texts stand in,
+    // so that a missing or broken file leaves no key and no blank caption.
+    const bool builtIn = pLang && !pLang->Dict && setBuiltInEnglish();
+    const bool loaded = loadLanguageDict(path);
+    if (!loaded && !builtIn)
         return false;
     for (int i = 0; i < kMainMenuNum; ++i)
         setMainMenuTitle(i, kMenuKeys[i]);
@@ -85,7 +119,7 @@ bool loadLanguageFile(const std::string &path)
     if (pWeight)
         pWeight->updateButton();
     translateDialogs();
-    return true;
+    return loaded;
 }
 
 void installLanguageLoader()

@@ -5,8 +5,9 @@
 #include <string>
 
 // Loads the language file at path and retitles the interface; false when the
-// file is missing (the current texts stay, after a message) or unreadable
-// (every text then shows its key).
+// file is missing or cannot be read: the current texts then stay, after a
+// message. Before any language has loaded, the English texts built into the
+// program stand in for a file that fails, and the interface takes them.
 bool loadLanguageFile(const std::string &path);
 
 // Makes loadLanguageFile the settings' language loader (app/settings.h).

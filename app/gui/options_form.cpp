@@ -16,7 +16,6 @@
 #include <QTableWidget>
 
 #include "app/commands.h"
-#include "app/gui/language.h"
 #include "app/options_logic.h"
 #include "app/settings.h"
 #include "builder/piece_images.h"
@@ -369,10 +368,8 @@ int MCOptions::showForm()
     }
 
     const QModelIndexList rows = o_LangList->selectionModel()->selectedRows();
-    if (pLang && !rows.isEmpty() && rows.first().row() < int(pLang->arLangDesc.size())) {
-        pLang->sCurLang = pLang->arLangDesc[size_t(rows.first().row())].sName;
-        loadLanguageFile(pLang->getLangFilePath(pLang->sCurLang));
-    }
+    if (pLang && !rows.isEmpty() && rows.first().row() < int(pLang->arLangDesc.size()))
+        switchLanguage(pLang->arLangDesc[size_t(rows.first().row())].sName);
     const int dn = o_DnSrc->currentIndex();
     if (dn >= 0 && dn < int(arDnSources.size()))
         sDnSrc = arDnSources[size_t(dn)];

@@ -21,6 +21,7 @@
 #include "foundations/file_names.h"
 #include "foundations/gui/gl_context.h"
 #include "foundations/interaction.h"
+#include "foundations/lang.h"
 #include "foundations/log.h"
 #include "table/gui/main_view.h"
 
@@ -106,7 +107,6 @@ void probeSystemReportInputs(TReportInputs &in)
     if (!in.bundleIdentifier)
         in.bundleIdentifier = nonEmpty(QCoreApplication::organizationDomain());
     in.bundleName = nonEmpty(QCoreApplication::applicationName());
-    in.bundleVersion = nonEmpty(QCoreApplication::applicationVersion());
 
     if (const QScreen *s = QGuiApplication::primaryScreen()) {
         in.frameW = s->geometry().width();
@@ -178,7 +178,6 @@ bool writeSystemReport(const std::optional<std::string> &path, bool bOpenAfter)
     std::string report;
     try {
         TReportInputs in;
-        in.versionText = kAboutLines[0];
         in.releaseDate = kAboutLines[4];
         collectGameReportInputs(in);
         probeSystemReportInputs(in);
@@ -188,7 +187,7 @@ bool writeSystemReport(const std::optional<std::string> &path, bool bOpenAfter)
         return false;
     }
     if (!saveSystemReport(file, report)) {
-        showMessage("The system report could not be written to\n" + file);
+        showMessage(langFormat(getLangTextML("MS_CantWriteReport"), {file}));
         return false;
     }
     if (bOpenAfter)

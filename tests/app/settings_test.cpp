@@ -294,20 +294,54 @@ TEST(WebLinks, GoThroughTheOpenerToBothSites)
     EXPECT_EQ(getHttpPrefix(), "http://");
 }
 
-TEST_F(Settings, LanguageFileMissingOrUnreadable)
+TEST_F(Settings, LanguageFileMissingOrUnreadableKeepsTheTextsThatLoaded)
 {
     MessageRecorder messages;
     setDefaultSettings();
     const std::string open = getLangText("MM_FileOpen");
+    ASSERT_NE(open, "MM_FileOpen");
     EXPECT_FALSE(loadLanguageDict(pFileNames->sJigsPath + "/none.lng"));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].find("Could not find language file"), std::string::npos);
-    EXPECT_EQ(getLangText("MM_FileOpen"), open);  // the current dictionary stays
+    EXPECT_EQ(getLangText("MM_FileOpen"), open);
 
+    // A file that cannot be decoded: the texts stay and the player is told,
+    // in the language that stays.
     const std::string broken = pFileNames->sJigsPath + "/broken.lng";
     std::ofstream(broken, std::ios::binary) << "\"MM_FileOpen\" = \"plain 8-bit text\";";
     EXPECT_FALSE(loadLanguageDict(broken));
-    EXPECT_EQ(getLangText("MM_FileOpen"), "MM_FileOpen");  // every text shows its key
+    EXPECT_EQ(getLangText("MM_FileOpen"), open);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1],
+              "The language file \"" + broken + "\" cannot be read.\nThe game goes on in the language it shows now.");
+}
+
+// A language whose file does not load is neither the current language nor
+// stored in the settings, whether it comes from the settings file or is
+// chosen later.
+TEST_F(Settings, ALanguageThatFailsToLoadIsNotTakenOn)
+{
+    MessageRecorder messages;
+    const fs::path folder = fs::path(pFileNames->sJigsPath) / "languages";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(pLang->sLangPath) / "english.lng", folder / "english.lng",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(folder / "german.lng", std::ios::binary) << "\"MM_FileOpen\" = \"8-bit text\";";
+    pLang->sLangPath = folder.string() + "/";
+
+    writeEntries({{"Lang_Name", "german"}});
+    readSettings();
+    EXPECT_EQ(pLang->sCurLang, "english");
+    EXPECT_EQ(getLangText("MM_FileOpen"), "Open...");
+    EXPECT_EQ(messages.messages.size(), 1u);
+    writeSettings();
+    EXPECT_EQ(written().at("Lang_Name"), "english");
+
+    EXPECT_FALSE(switchLanguage("german"));
+    EXPECT_EQ(pLang->sCurLang, "english");
+    EXPECT_EQ(getLangText("B_Next"), "Next");
+    EXPECT_TRUE(switchLanguage("english"));
+    EXPECT_EQ(pLang->sCurLang, "english");
 }
 
 } // namespace

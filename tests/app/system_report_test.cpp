@@ -61,7 +61,7 @@ TReportInputs fixedInputs()
 {
     TReportInputs in;
     in.date = "2026-12-19 15:14:00 +0000";
-    in.versionText = "Mac Version 1.6";
+    in.versionText = "Linux Version 1.6";
     in.releaseDate = "October 6, 2024";
     in.resourcePath = "/usr/share/tolva-jigsaw-yemora";
     in.jigsPath = "/home/p/.local/share/Tolva Jigsaw Yemora";
@@ -81,12 +81,12 @@ TReportInputs fixedInputs()
     in.maxViewH = 940;
     in.depth = 24;
     in.supportedDepths = {24, 64};
-    in.deviceDescription = {{"Name", "screen-0"}, {"DevicePixelRatio", "1.000000"}};
+    in.deviceDescription = {{"Name", "screen-0"}, {"Model", ""}, {"DevicePixelRatio", "1.000000"}};
     in.scrScaleFactor = 1;
     in.winScaleFactor = 0;
     in.osVer = 145;
     in.software = TSystemProfile{{"_name", "software"}, {"System Version", "Debian GNU/Linux 12"}};
-    in.hardware = TSystemProfile{{"Processor Name", "Some CPU"}};
+    in.hardware = TSystemProfile{{"Processor Name", "Some CPU"}, {"Model Name", ""}};
     in.storage = std::make_pair(250.0e9, 12.3456e9);
     TReportDisplay d;
     d.boundsW = 1280;
@@ -150,11 +150,10 @@ TEST(SystemReport, SectionLinesOnFixedInputs)
 {
     const std::string text = buildSystemReport(withGame());
     EXPECT_EQ(sectionLines(text, "App"),
-              (std::vector<std::string>{"Mac Version 1.6", "October 6, 2024",
+              (std::vector<std::string>{"Linux Version 1.6", "October 6, 2024",
                                         "Bundle Resource path = /usr/share/tolva-jigsaw-yemora",
                                         "Files path = /home/p/.local/share/Tolva Jigsaw Yemora",
-                                        "CFBundleIdentifier: (null)", "CFBundleName: Tolva Jigsaw Yemora",
-                                        "Bundle Version: (null)"}));
+                                        "CFBundleName: Tolva Jigsaw Yemora"}));
 
     const std::vector<std::string> jig = sectionLines(text, "Jigsaw");
     ASSERT_EQ(jig.size(), 25u);
@@ -216,10 +215,12 @@ TEST(SystemReport, WhatIsMissingLeavesItsLinesOut)
 
     // No game: the Options header follows the App lines.
     EXPECT_EQ(text.find("------ Jigsaw"), std::string::npos);
-    EXPECT_NE(text.find("Bundle Version: (null)\n\n------ Options ------\n"), std::string::npos);
+    EXPECT_NE(text.find("CFBundleName: Tolva Jigsaw Yemora\n\n------ Options ------\n"), std::string::npos);
     EXPECT_EQ(text.find("MW_POCKET"), std::string::npos);
     EXPECT_NE(text.find("\nsupportedWindowDepths (BitsPerPixel): \n"), std::string::npos);
     EXPECT_EQ(sectionLines(text, "OS"), (std::vector<std::string>{"iOSVer: 145"}));
+    in.osVer.reset();
+    EXPECT_NE(buildSystemReport(in).find("------ OS ------\n\n\n------ Hardware"), std::string::npos);
     EXPECT_NE(text.find("------ Hardware ------\n\n\n------ Storage ------\n\n\n------ OpenGL ------\n\n"
                         "Number of displays = 0\n" + std::string(40, '=') + "\n"),
               std::string::npos);
@@ -234,6 +235,21 @@ TEST(SystemReport, WhatIsMissingLeavesItsLinesOut)
     // More displays than the list holds.
     in.displays.resize(40);
     EXPECT_NE(buildSystemReport(in).find("Number of displays = 32\n"), std::string::npos);
+}
+
+// What the report gathers itself states this program and this system: its
+// own version, and no value that is not a fact of Linux.
+TEST(SystemReport, GatheredValuesAreThisProgramsAndThisSystems)
+{
+    TReportInputs in;
+    collectGameReportInputs(in);
+    EXPECT_EQ(in.versionText, std::string("Linux Version ") + kAppVersion);
+    EXPECT_EQ(in.bundleVersion, std::optional<std::string>(kAppVersion));
+    EXPECT_FALSE(in.osVer) << *in.osVer;
+    const std::string text = buildSystemReport(in);
+    EXPECT_EQ(text.find("(null)"), std::string::npos);
+    EXPECT_EQ(text.find("iOSVer"), std::string::npos);
+    EXPECT_EQ(sectionLines(text, "App").at(0), "Linux Version 1.6");
 }
 
 TEST(SystemReport, FileInTheDataFolderAndUnwritableTargets)

@@ -171,7 +171,8 @@ TEST(SystemProfile, ReadsLinuxSources)
     ASSERT_TRUE(hw);
     EXPECT_EQ(find(*hw, "cpu_type"), "Test CPU @ 3GHz");
     EXPECT_EQ(find(*hw, "number_processors"), "2");
-    EXPECT_EQ(find(*hw, "physical_memory"), "15.6 GB");
+    // 16318412 KiB in decimal gigabytes, as the disks are counted.
+    EXPECT_EQ(find(*hw, "physical_memory"), "16.71 GB");
 
     EXPECT_FALSE(querySystemProfileAt("SPNetworkDataType", root.string()));
 

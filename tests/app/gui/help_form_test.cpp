@@ -12,6 +12,7 @@
 
 #include "foundations/file_names.h"
 #include "foundations/lang.h"
+#include "tests/support/shipped_language.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +122,7 @@ TEST_F(HelpPanel, PagesHistoryAndTextSize)
 
 TEST_F(HelpPanel, LinksStayInTheHelpFolderAndMissingPagesSaySo)
 {
+    pLang->setDict(shippedTexts("english"));
     showHelpPage();
     const std::string contents = page("english-help", "cont-yem.htm");
     // Links that leave the help folder other than to a web page are not followed.
@@ -147,6 +149,17 @@ TEST_F(HelpPanel, LinksStayInTheHelpFolderAndMissingPagesSaySo)
     pLang->sCurLang = "klingon";
     showHelpPage("quick");
     EXPECT_NE(shownText().find("Help page not found"), std::string::npos);
+}
+
+// The page for a missing help page speaks the interface language.
+TEST_F(HelpPanel, MissingPageSaysSoInTheInterfaceLanguage)
+{
+    pLang->setDict(shippedTexts("german"));
+    pLang->sCurLang = "german";
+    showHelpPage("gone");
+    EXPECT_EQ(shownFile(), page("German-Help", "gone.htm"));
+    EXPECT_NE(shownText().find("Hilfeseite nicht gefunden"), std::string::npos) << shownText();
+    EXPECT_NE(shownText().find("Diese Hilfeseite ist nicht installiert:"), std::string::npos);
 }
 
 TEST_F(HelpPanel, LanguageChangeShownAndHidden)

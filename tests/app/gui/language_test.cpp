@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -17,7 +19,9 @@
 #include "foundations/lang.h"
 #include "table/app_state.h"
 #include "table/play_globals.h"
+#include "library/gui/open_form.h"
 #include "table/windows.h"
+#include "tests/support/message_recorder.h"
 #include "started_app.h"
 
 namespace {
@@ -61,6 +65,44 @@ TEST_F(Started, LoadingGermanRetitlesItemsTipsAndTheThumbnailCaption)
     EXPECT_EQ(getWinByIndex(MW_POCKET)->asCaption, "Ablage 1");
     ASSERT_TRUE(loadLanguageFile(pLang->getLangFilePath("english")));
     EXPECT_EQ(arMainMenuItems[8]->text(), QStringLiteral("Open..."));
+}
+
+// A stored language whose file cannot be decoded: menus and dialogs alike
+// keep the English texts that loaded first, and the stored name is English.
+TEST_F(Started, AStoredLanguageThatCannotBeReadLeavesTheGameInEnglish)
+{
+    MessageRecorder messages;
+    const std::filesystem::path folder = std::filesystem::path(pFileNames->sJigsPath) / "languages";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "german.lng", std::ios::binary) << "\"MM_FileOpen\" = \"8-bit text\";";
+    const std::string shipped = pLang->sLangPath;
+    pLang->sLangPath = folder.string() + "/";
+    applySettingsDict(TDict{{"Lang_Name", "german"}});
+    pLang->sLangPath = shipped;
+    EXPECT_EQ(pLang->sCurLang, "english");
+    EXPECT_EQ(settingsDict().at("Lang_Name"), "english");
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(arMainMenuItems[8]->text(), QStringLiteral("Open..."));
+    EXPECT_EQ(pOpenForm->o_ButCancel->text(), QStringLiteral("Cancel"));
+    for (const char *key : {"Cap_Load", "B_Next", "B_Open"})
+        EXPECT_NE(getLangText(key), key);
+}
+
+// Before any language file has loaded, a missing one leaves the built-in
+// English texts on every menu and dialog: no key, no blank button.
+TEST_F(Started, WithoutAnyLanguageFileTheBuiltInEnglishTextsShow)
+{
+    MessageRecorder messages;
+    pLang->freeDict();
+    pOpenForm->o_ButCancel->setText(QString());
+    arMainMenus[1]->setTitle(QString());
+    EXPECT_FALSE(loadLanguageFile(pFileNames->sJigsPath + "/missing/english.lng"));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find("Could not find language file"), std::string::npos);
+    EXPECT_EQ(pOpenForm->o_ButCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(pOpenForm->o_ButOk->text(), QStringLiteral("OK"));
+    EXPECT_EQ(arMainMenus[1]->title(), QStringLiteral("File"));
+    EXPECT_EQ(getLangText("B_Next"), "Next");
 }
 
 // With German as the stored language the game starts in German.

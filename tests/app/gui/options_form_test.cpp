@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
+#include "app/gui/language.h"
 #include "app/settings.h"
 #include "builder/piece_images.h"
 #include "foundations/file_names.h"
@@ -48,6 +51,7 @@ protected:
         if (auto d = readStringsFile(lang->getLangFilePath("english")))
             lang->setDict(std::move(*d));
         pLang = lang.get();
+        installLanguageLoader();
         pAutosave = &autosave;
         autosave.iIntervalMin = 10;
         autosave.bEnabled = true;
@@ -60,6 +64,7 @@ protected:
     void TearDown() override
     {
         freeOptionsForm();
+        setLanguageLoader(nullptr);
         pAutosave = nullptr;
         pLang = nullptr;
         pFileNames = nullptr;
@@ -180,6 +185,37 @@ TEST_F(OptionsForm, AChosenLanguageRetitlesTheDialog)
     EXPECT_EQ(pLang->sCurLang, "german");
     EXPECT_NE(f.o_Window->windowTitle(), before);
     EXPECT_EQ(f.o_Window->windowTitle().toStdString(), getLangText("Opt_FormCaption"));
+}
+
+// A chosen language whose file cannot be decoded: the dialog keeps the
+// language it had, the player is told, and that language stays the one the
+// settings store.
+TEST_F(OptionsForm, AChosenLanguageThatCannotBeReadLeavesTheLanguageAsItWas)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(pFileNames->sJigsPath) / "broken-languages";
+    fs::create_directories(folder);
+    std::ofstream(folder / "german.lng", std::ios::binary) << "\"Opt_FormCaption\" = \"8-bit text\";";
+    pLang->sLangPath = folder.string() + "/";
+    MCOptions &f = *pOptionsForm;
+    const int german = 1;
+    ASSERT_EQ(pLang->arLangDesc.at(german).sName, "german");
+    withModal([&] { f.showForm(); }, [&](QWidget *) {
+        f.o_Pages->setCurrentWidget(f.p_PageLang);
+        f.o_LangList->selectRow(german);
+        f.o_ButOk->click();
+    });
+    EXPECT_EQ(pLang->sCurLang, "english");
+    EXPECT_EQ(f.o_Window->windowTitle(), QStringLiteral("Options"));
+    EXPECT_EQ(getLangText("B_Next"), "Next");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find("cannot be read"), std::string::npos);
+    EXPECT_EQ(settingsDict().at("Lang_Name"), "english");
+    // The next time, the list shows the language in use.
+    withModal([&] { f.showForm(); }, [&](QWidget *) {
+        EXPECT_EQ(f.o_LangList->selectionModel()->selectedRows().value(0).row(), 0);
+        f.o_ButCancel->click();
+    });
 }
 
 TEST_F(OptionsForm, TheCommandWritesTheSettingsOnlyAfterOk)

@@ -1,6 +1,6 @@
 // The system report from the Help menu: written into the data folder with
 // this machine's values and opened; a target that cannot be written is
-// neither reported as written nor opened.
+// neither reported as written nor opened, and the player is told why.
 #include "app/gui/system_report_gui.h"
 
 #include <QOpenGLWidget>
@@ -17,6 +17,7 @@
 #include "foundations/gui/gl_context.h"
 #include "foundations/log.h"
 #include "tests/support/message_recorder.h"
+#include "tests/support/shipped_language.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,19 @@ TEST_F(SystemReportFile, WrittenIntoTheDataFolderAndOpened)
     EXPECT_NE(text.find("\nCGDisplayBounds:\nwidth=1280.000000\nheight=1024.000000\n"), std::string::npos);
     EXPECT_NE(text.find("\nOpenGL Renderer = "), std::string::npos);
     EXPECT_NE(text.find("\nTotal Storage = "), std::string::npos);
+    // Every value is a fact of this program and this system: no macOS
+    // version, no "(null)", no label without a value, and the memory in
+    // decimal gigabytes as /proc/meminfo gives it, like the disks.
+    EXPECT_NE(text.find("\n------ App ------\n\nLinux Version 1.6\n"), std::string::npos);
+    for (const char *absent : {"(null)", "Mac", "iOSVer", ": \n"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    std::ifstream meminfo("/proc/meminfo");
+    std::string label;
+    long long kb = 0;
+    meminfo >> label >> kb;
+    ASSERT_EQ(label, "MemTotal:");
+    const std::string memory = QString::number(double(kb) * 1024 / 1e9, 'f', 2).toStdString();
+    EXPECT_NE(text.find("\nphysical_memory = " + memory + " GB\n"), std::string::npos) << memory;
     // Nothing that names this machine.
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0 && std::string(host).size() > 3) {
@@ -97,6 +111,7 @@ TEST_F(SystemReportFile, UnwritableTargetIsNeitherReportedAsWrittenNorOpened)
 {
     OpenRecorder opener;
     MessageRecorder messages;
+    const ShippedLanguage german("german");
     const fs::path folder = fs::temp_directory_path() / "report-target";
     fs::create_directories(folder / "tolva-report.txt");
     for (const fs::path &target : {folder / "missing" / "r.txt", folder / "tolva-report.txt"}) {
@@ -104,8 +119,10 @@ TEST_F(SystemReportFile, UnwritableTargetIsNeitherReportedAsWrittenNorOpened)
         EXPECT_FALSE(writeSystemReport(target.string(), true));
         EXPECT_TRUE(opener.opened.empty());
     }
+    // The player is told in the interface language, with the file named.
     ASSERT_EQ(messages.messages.size(), 2u);
-    EXPECT_NE(messages.messages[0].find("could not be written"), std::string::npos);
+    EXPECT_EQ(messages.messages[0], "Der Systembericht konnte nicht geschrieben werden:\n" +
+                                        (folder / "missing" / "r.txt").string());
     EXPECT_TRUE(fs::is_directory(folder / "tolva-report.txt"));
 }
 
