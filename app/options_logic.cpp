@@ -7,6 +7,7 @@
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
+#include "foundations/lang.h"
 #include "foundations/log.h"
 #include "table/autosave_state.h"
 #include "table/piece_ops.h"
@@ -81,6 +82,17 @@ int schemaItem(const MOUSE_SCHEMA &s, const MOUSE_SCHEMA &preset0, const MOUSE_S
 bool playActionsDiffer(int iRotCW, int iRotCCW, int iMoveOW)
 {
     return iRotCW != iRotCCW && iRotCW != iMoveOW && iRotCCW != iMoveOW;
+}
+
+std::string autoIntervalCaption(int32_t minutes)
+{
+    // A language without a singular text answers its key: the plural serves.
+    if (minutes == 1) {
+        const std::string one = getLangText("L_AutoInterval1");
+        if (one != "L_AutoInterval1")
+            return langFormat(one, minutes);
+    }
+    return langFormat(getLangText("L_AutoInterval"), minutes);
 }
 
 OMyImagePtr makeEmbossPreview(const OMyImage &sample, int32_t style, int32_t w, int32_t h)

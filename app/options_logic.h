@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "foundations/image.h"
 #include "table/mouse.h"
@@ -39,6 +40,11 @@ int schemaItem(const MOUSE_SCHEMA &s, const MOUSE_SCHEMA &preset0, const MOUSE_S
 // The OK check: the three items must differ (two choices showing no item
 // count as equal).
 bool playActionsDiffer(int iRotCW, int iRotCCW, int iMoveOW);
+
+// The autosave caption for an interval in minutes: for 1 the language's text
+// for a single minute ("L_AutoInterval1") when it has one, else
+// "L_AutoInterval"; "%d" in either takes the number.
+std::string autoIntervalCaption(int32_t minutes);
 
 // The emboss preview: a w x h opaque grey (0x989898) picture with the
 // sample, embossed in the style, centred on it; the sample's opaque pixels

@@ -114,7 +114,7 @@ void MCAbout::initForm(bool isSplash)
     QLabel **lines[5] = {&o_Version, &o_Author, &o_Home, &o_Email, &o_Date};
     for (int i = 0; i < 5; ++i) {
         QLabel *l = makeLabel(refWindow, "menu", 16, 0x000000, myRect(17, 119 + 32 * i, 336, 19), Qt::AlignCenter);
-        l->setText(QString::fromUtf8(kAboutLines[i]));
+        setCaption(l, QString::fromUtf8(kAboutLines[i]));
         addGlow(l);
         *lines[i] = l;
     }
@@ -201,14 +201,9 @@ void MCCredits::initForm()
     o_Window = makeFormWindow(336, 176);
     o_Thanks = makeLabel(o_Window, "menu", 18, 0xFF8000, myRect(20, 20, 296, 22), Qt::AlignCenter);
     o_Names = makeLabel(o_Window, "menu", 15, 0x000000, myRect(20, 70, 296, 22), Qt::AlignCenter);
-    o_Names->setText(QString::fromUtf8(kCreditsLine));
     // The line stays one line inside its label: its font shrinks until it fits
     // (the fonts of this system may run wider than the box was drawn for).
-    o_Names->setWordWrap(false);
-    QFont f = o_Names->font();
-    while (f.pixelSize() > 9 && QFontMetrics(f).horizontalAdvance(o_Names->text()) > o_Names->width())
-        f.setPixelSize(f.pixelSize() - 1);
-    o_Names->setFont(f);
+    setCaption(o_Names, QString::fromUtf8(kCreditsLine), 9);
     o_ButOk = makeButton(o_Window, 1, true, myRect(113, 124, 110, 32), [this] { butOkPressed(); });
     translateForm();
 }
@@ -236,8 +231,8 @@ void MCCredits::translateForm()
     if (!o_Window)
         return;
     o_Window->setWindowTitle(langText("Credits_FormCaption"));
-    o_Thanks->setText(langText("L_Thanks"));
-    o_ButOk->setText(langText("B_Ok"));
+    setCaption(o_Thanks, langText("L_Thanks"));
+    setCaption(o_ButOk, langText("B_Ok"));
 }
 
 void MCCredits::butOkPressed()

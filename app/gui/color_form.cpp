@@ -135,14 +135,14 @@ void MCColor::initForm(int32_t value, bool bSamples, const QString &caption, int
 
 void MCColor::translateForm()
 {
-    o_ButOk->setText(langText("B_Ok"));
-    o_ButCancel->setText(langText("B_Cancel"));
-    o_PalCap->setText(langText("L_PalCap"));
-    o_GammaCap->setText(langText("L_GammaCap"));
-    o_DefColCap->setText(langText("L_DefColCap"));
-    o_SelColCap->setText(langText("L_SelColCap"));
+    setCaption(o_ButOk, langText("B_Ok"));
+    setCaption(o_ButCancel, langText("B_Cancel"));
+    setCaption(o_PalCap, langText("L_PalCap"));
+    setCaption(o_GammaCap, langText("L_GammaCap"));
+    setCaption(o_DefColCap, langText("L_DefColCap"));
+    setCaption(o_SelColCap, langText("L_SelColCap"));
     if (o_BkgPicCap)
-        o_BkgPicCap->setText(langText("L_BkgPicsCap"));
+        setCaption(o_BkgPicCap, langText("L_BkgPicsCap"));
 }
 
 int MCColor::showForm()

@@ -71,21 +71,21 @@ void MCInfo::initForm()
 void MCInfo::translateForm()
 {
     o_Window->setWindowTitle(langText("Info_FormCaption"));
-    o_ButClose->setText(langText("B_Close"));
-    o_JigCap->setText(langText("L_JigCap"));
+    setCaption(o_ButClose, langText("B_Close"));
+    setCaption(o_JigCap, langText("L_JigCap"));
 }
 
 void MCInfo::fillInfo()
 {
     const TInfoText t = makeInfoText();
-    o_PieceNum->setText(qs(t.sPieceNum));
-    o_UnsolvedNum->setText(qs(t.sUnsolvedNum));
-    o_SolvedPercent->setText(qs(t.sSolvedPercent));
-    o_Rotate->setText(qs(t.sRotate));
-    o_Border->setText(qs(t.sBorder));
-    o_Shapes->setText(qs(t.sShapes));
-    o_Jig0->setText(qs(t.sJig0));
-    o_Jig1->setText(qs(t.sJig1));
+    setCaption(o_PieceNum, qs(t.sPieceNum));
+    setCaption(o_UnsolvedNum, qs(t.sUnsolvedNum));
+    setCaption(o_SolvedPercent, qs(t.sSolvedPercent));
+    setCaption(o_Rotate, qs(t.sRotate));
+    setCaption(o_Border, qs(t.sBorder));
+    setCaption(o_Shapes, qs(t.sShapes));
+    setCaption(o_Jig0, qs(t.sJig0));
+    setCaption(o_Jig1, qs(t.sJig1));
     o_Desc->setPlainText(qs(t.sDesc));
     // The thumbnail, scaled down proportionally when it is larger than the view.
     const int room = 2 * o_Thumb->frameWidth();

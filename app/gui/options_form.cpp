@@ -171,46 +171,45 @@ void MCOptions::translateForm()
     const char *const tabs[6] = {"TS_AutoSave", "TS_Sound", "TS_Play", "TS_Visual", "TS_Lang", "TS_Dn"};
     for (int i = 0; i < 6; ++i)
         o_Pages->setTabText(i, langText(tabs[i]));
-    o_AutoSave->setText(langText("CB_AutoSave"));
-    o_AutoInterval->setText(
-        qs(langFormat(getLangText("L_AutoInterval"), pAutosave ? pAutosave->iIntervalMin : o_AutoSlider->value())));
-    o_SoundPlay->setText(langText("CB_SoundPlay"));
-    o_PlayModesCap->setText(langText("L_PlayModes"));
+    setCaption(o_AutoSave, langText("CB_AutoSave"));
+    setCaption(o_AutoInterval, qs(autoIntervalCaption(pAutosave ? pAutosave->iIntervalMin : o_AutoSlider->value())));
+    setCaption(o_SoundPlay, langText("CB_SoundPlay"));
+    setCaption(o_PlayModesCap, langText("L_PlayModes"));
     QStringList schemas;
     for (int i = 0; i < 3; ++i)
         schemas << (sSchemas[size_t(i)] = qs(getLangText(langKey("CB_PlayModes%d", i))));
     reloadCombo(o_PlayModes, schemas);
-    o_PlayRotCWCap->setText(langText("L_PlayRotCW"));
-    o_PlayRotCCWCap->setText(langText("L_PlayRotCCW"));
-    o_PlayRotWheel->setText(langText("CB_PlayRotWheel"));
-    o_PlayMoveOWCap->setText(langText("L_PlayMoveOW"));
+    setCaption(o_PlayRotCWCap, langText("L_PlayRotCW"));
+    setCaption(o_PlayRotCCWCap, langText("L_PlayRotCCW"));
+    setCaption(o_PlayRotWheel, langText("CB_PlayRotWheel"));
+    setCaption(o_PlayMoveOWCap, langText("L_PlayMoveOW"));
     QStringList actions;
     for (int i = 0; i < kMAChoiceNum; ++i)
         actions << (sMAChoises[size_t(i)] = qs(getLangText(langKey("Key%d", i))));
     reloadCombo(o_PlayRotCWCombo, actions);
     reloadCombo(o_PlayRotCCWCombo, actions);
     reloadCombo(o_PlayMoveOWCombo, actions);
-    o_PlaySingleWin->setText(langText("CB_PlaySingleWin"));
-    o_PlayClickToDrag->setText(langText("CB_PlayClickToDrag"));
-    o_StuckKoefCap->setText(qs(langFormat(getLangText("L_StuckKoef"), iStuckKoef)));
-    o_VisualEmbossCap->setText(langText("GB_VisualEmboss"));
+    setCaption(o_PlaySingleWin, langText("CB_PlaySingleWin"));
+    setCaption(o_PlayClickToDrag, langText("CB_PlayClickToDrag"));
+    setCaption(o_StuckKoefCap, qs(langFormat(getLangText("L_StuckKoef"), iStuckKoef)));
+    setCaption(o_VisualEmbossCap, langText("GB_VisualEmboss"));
     for (int i = 0; i < 4; ++i)
-        o_VisualEmbossBut[size_t(i)]->setText(qs(getLangText(langKey("RB_VisualEmboss%d", i))));
-    o_VisualShowJoin->setText(langText("CB_VisualShowJoin"));
-    o_LangCap->setText(langText("L_LangListCap"));
-    o_DnSrcCap->setText(langText("L_DnSrcCap"));
-    o_ButOk->setText(langText("B_Ok"));
-    o_ButCancel->setText(langText("B_Cancel"));
+        setCaption(o_VisualEmbossBut[size_t(i)], qs(getLangText(langKey("RB_VisualEmboss%d", i))));
+    setCaption(o_VisualShowJoin, langText("CB_VisualShowJoin"));
+    setCaption(o_LangCap, langText("L_LangListCap"));
+    setCaption(o_DnSrcCap, langText("L_DnSrcCap"));
+    setCaption(o_ButOk, langText("B_Ok"));
+    setCaption(o_ButCancel, langText("B_Cancel"));
 }
 
 void MCOptions::autoInterval_UpdateCap()
 {
-    o_AutoInterval->setText(qs(langFormat(getLangText("L_AutoInterval"), o_AutoSlider->value())));
+    setCaption(o_AutoInterval, qs(autoIntervalCaption(o_AutoSlider->value())));
 }
 
 void MCOptions::stuckKoef_UpdateCap()
 {
-    o_StuckKoefCap->setText(qs(langFormat(getLangText("L_StuckKoef"), o_StuckKoefSlider->value())));
+    setCaption(o_StuckKoefCap, qs(langFormat(getLangText("L_StuckKoef"), o_StuckKoefSlider->value())));
 }
 
 void MCOptions::schemaToCombos(const MOUSE_SCHEMA &s, bool bClear)
@@ -309,7 +308,7 @@ int MCOptions::showForm()
     }
     const int interval = pAutosave ? pAutosave->iIntervalMin : 10;
     o_AutoSlider->setValue(interval);
-    o_AutoInterval->setText(qs(langFormat(getLangText("L_AutoInterval"), interval)));
+    setCaption(o_AutoInterval, qs(autoIntervalCaption(interval)));
     o_AutoSave->setChecked(pAutosave && pAutosave->bEnabled);
     o_SoundPlay->setChecked(bPlaySound != 0);
 

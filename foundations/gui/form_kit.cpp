@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHash>
@@ -18,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -231,9 +234,151 @@ void setFontAndColor(QWidget *field, const std::string &fontName, int fontSize, 
     field->setFont(fontNamed(fontName, fontSize));
     QPalette pal = field->palette();
     const QColor c = colorFromRGB(colour);
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Text, c);
+    // The disabled group keeps the style's colours, so that a disabled
+    // caption greys beside the controls it belongs to.
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::WindowText, c);
+        pal.setColor(g, QPalette::Text, c);
+    }
     field->setPalette(pal);
+}
+
+namespace {
+
+const char *const kCaptionProperty = "tolvaCaption";
+const char *const kCaptionFontProperty = "tolvaCaptionFont";
+const char *const kCaptionTipProperty = "tolvaCaptionTip";
+
+QString shownCaption(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text();
+    if (auto *g = qobject_cast<const QGroupBox *>(w))
+        return g->title();
+    return {};
+}
+
+void showCaption(QWidget *w, const QString &text)
+{
+    if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(text);
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->setText(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        g->setTitle(text);
+}
+
+// Whether a text fits the room the control leaves for its caption when it
+// is drawn in font f: the label's contents, a check box's or radio button's
+// text area beside its indicator, a push button's contents less the style's
+// button margin and the icon beside the text, a titled box's width less the
+// title's inset on either side.
+bool captionFits(const QWidget *w, const QFont &f, const QString &text)
+{
+    const QFontMetrics fm(f);
+    QStyle *style = w->style();
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        const int m = l->margin();
+        const QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+        const QSize need = l->wordWrap()
+                               ? fm.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap, text).size()
+                               : fm.size(0, text);
+        return need.width() <= room.width() && need.height() <= room.height();
+    }
+    if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.fontMetrics = fm;
+        opt.text = text;
+        opt.textAlignment = g->alignment();
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect label = style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+        return fm.horizontalAdvance(text) <= g->width() - 2 * std::max(0, label.left());
+    }
+    auto *b = qobject_cast<const QAbstractButton *>(w);
+    if (!b)
+        return true;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.fontMetrics = fm;
+    opt.text = text;
+    const QSize need = fm.size(Qt::TextShowMnemonic, text);
+    QRect room;
+    if (qobject_cast<const QCheckBox *>(b)) {
+        room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, b);
+    } else if (qobject_cast<const QRadioButton *>(b)) {
+        room = style->subElementRect(QStyle::SE_RadioButtonContents, &opt, b);
+    } else {
+        room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
+        room.adjust(margin / 2, 0, -(margin - margin / 2), 0);
+        if (!b->icon().isNull())
+            room.setWidth(room.width() - b->iconSize().width() - 4);
+    }
+    return need.width() <= room.width() && need.height() <= b->height();
+}
+
+QFont withPixelSize(QFont f, int px)
+{
+    f.setPixelSize(px);
+    return f;
+}
+
+// The longest start of the text that fits with an ellipsis after it.
+QString elidedCaption(const QWidget *w, const QFont &f, const QString &text)
+{
+    const QChar ellipsis(0x2026);
+    int lo = 0, hi = int(text.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (captionFits(w, f, text.left(mid).trimmed() + ellipsis))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return text.left(lo).trimmed() + ellipsis;
+}
+
+} // namespace
+
+void setCaption(QWidget *control, const QString &text, int minPixelSize)
+{
+    if (!control)
+        return;
+    QVariant laidOut = control->property(kCaptionFontProperty);
+    if (!laidOut.isValid()) {
+        laidOut = control->font();
+        control->setProperty(kCaptionFontProperty, laidOut);
+    }
+    const QFont base = laidOut.value<QFont>();
+    control->setProperty(kCaptionProperty, text);
+
+    const int basePx = QFontInfo(base).pixelSize();
+    const int floorPx = minPixelSize > 0 ? std::min(minPixelSize, basePx) : std::max(1, (basePx * 4 + 4) / 5);
+    QFont f = base;
+    for (int px = basePx; !captionFits(control, f, text) && px > floorPx;)
+        f = withPixelSize(base, --px);
+    QString shown = text;
+    if (!captionFits(control, f, text))
+        shown = elidedCaption(control, f, text);
+    if (control->font() != f)
+        control->setFont(f);
+    showCaption(control, shown);
+
+    // The tool tip shows a caption cut short; one the dialog set itself stays.
+    const bool cut = shown != text;
+    if (cut || control->property(kCaptionTipProperty).toBool()) {
+        control->setToolTip(cut ? text : QString());
+        control->setProperty(kCaptionTipProperty, cut);
+    }
+}
+
+QString captionOf(const QWidget *control)
+{
+    const QVariant v = control->property(kCaptionProperty);
+    return v.isValid() ? v.toString() : shownCaption(control);
 }
 
 QPixmap appImageNamed(const std::string &name)
@@ -288,8 +433,9 @@ QLabel *makeLabel(QWidget *parent, const std::string &fontName, int fontSize, ui
     l->setAutoFillBackground(false);
     l->setTextInteractionFlags(Qt::NoTextInteraction);
     l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
     setFontAndColor(l, fontName, fontSize, colour);
+    const QFontMetrics fm(l->font());
+    l->setWordWrap(rect.H >= fm.height() + fm.lineSpacing());
     l->setAlignment(alignment & Qt::AlignVertical_Mask ? alignment : alignment | Qt::AlignTop);
     place(l, parent, rect);
     return l;

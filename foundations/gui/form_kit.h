@@ -76,8 +76,22 @@ QRect rectToFrame(const TMyRect &rect);
 // The font of that pixel size: the menu font for "menu", the application font
 // for "system", the label font for any other name (the dialogs pass "label").
 QFont fontNamed(const std::string &name, int size);
-// Sets a text control's font (fontNamed) and text colour (0x00BBGGRR).
+// Sets a text control's font (fontNamed) and text colour (0x00BBGGRR) for
+// its enabled state; disabled, it shows the style's disabled text colour.
 void setFontAndColor(QWidget *field, const std::string &fontName, int fontSize, uint32_t colour);
+
+// Sets a caption, the text of a label, push button, check box or radio
+// button or the title of a titled box, and fits it into the control's frame,
+// which never changes: a text too wide or too high for the room the control
+// leaves it is drawn in a smaller font, one pixel at a time down to
+// minPixelSize (0: four fifths of the size the control was laid out with),
+// and a text that still does not fit is cut short with an ellipsis and shown
+// whole in the control's tool tip. Every caption starts again from the font
+// the control was laid out with.
+void setCaption(QWidget *control, const QString &text, int minPixelSize = 0);
+// The whole caption last given to setCaption, also while the control shows
+// it cut short; the control's own text when setCaption never set one.
+QString captionOf(const QWidget *control);
 
 // A picture of the resource folder by name: the file itself when the name has
 // an extension, else the first of name + .png, .tif, .tiff, .gif, .jpg, .bmp
@@ -90,7 +104,11 @@ QPixmap appImageNamed(const std::string &name);
 void setKeyEquivalent(QAbstractButton *button, const QString &key, int modifiers = 0);
 
 // A text label: no frame, no background, not editable or selectable, the
-// font, colour and alignment given; long texts wrap at the frame's width.
+// font, colour and alignment given. A frame high enough for two lines of the
+// font wraps long texts at its width; a one-line frame never wraps (a second
+// line would be cut off above and below), setCaption fits its text instead.
+// The colour is the enabled label's: a disabled label greys like every
+// other disabled control.
 QLabel *makeLabel(QWidget *parent, const std::string &fontName, int fontSize, uint32_t colour,
                   const TMyRect &rect, Qt::Alignment alignment);
 // An editable, selectable text field with a frame and background.

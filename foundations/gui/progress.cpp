@@ -62,7 +62,10 @@ void MCProgress::showBar(const std::string &caption, double max)
     OProgress::showBar(caption, max);
     p_Progress->setRange(0, barUnits(p_Max));
     setPos(0);
-    p_Label->setText(QString::fromStdString(caption));
+    // The caption is fitted into the width the window leaves between its
+    // margins, then takes the width of the text it shows.
+    p_Label->resize(p_Window->width() - 2 * p_Label->x(), p_Label->height());
+    setCaption(p_Label, QString::fromStdString(caption));
     p_Label->adjustSize();
     p_iResult = 1;
     if (!p_Window->isVisible()) {

@@ -127,10 +127,10 @@ void MCDownload::translateForm()
     if (!o_Window)
         return;
     o_Window->setWindowTitle(QString::fromStdString(getLangText("Download_FormCaption")));
-    o_ButDownload->setText(QString::fromStdString(getLangText("B_Download")));
-    o_ButStop->setText(QString::fromStdString(getLangText("B_Stop")));
-    o_ButExit->setText(QString::fromStdString(getLangText("B_Close")));
-    o_ModeCap->setText(QString::fromStdString(getLangText("L_DownMode")));
+    setCaption(o_ButDownload, QString::fromStdString(getLangText("B_Download")));
+    setCaption(o_ButStop, QString::fromStdString(getLangText("B_Stop")));
+    setCaption(o_ButExit, QString::fromStdString(getLangText("B_Close")));
+    setCaption(o_ModeCap, QString::fromStdString(getLangText("L_DownMode")));
     const int sel = o_Mode->currentIndex();
     for (int i = 0; i < 3 && i < o_Mode->count(); ++i)
         o_Mode->setItemText(i, QString::fromStdString(getLangText(langKey("CB_DownMode%d", i))));
@@ -204,7 +204,7 @@ void MCDownload::selectThumb(const ODnListThumbPtr &entry)
     if (!entry || !fileExists(entry->sThumbAbsPath))
         return;
     o_Thumb->setImage(QImage(QString::fromStdString(entry->sThumbAbsPath)));
-    o_ThumbCap->setText(QString::fromStdString(entry->sDisplayName));
+    setCaption(o_ThumbCap, QString::fromStdString(entry->sDisplayName));
     // The grid shows the entry: a click chose it, or the download is at it.
     o_ScrollView->select(entry);
     o_ScrollView->scrollSelectionToVisible();

@@ -201,15 +201,15 @@ void MCOpen::translateForm()
     o_Pages->setTabText(0, langText("TS_Jigs"));
     o_Pages->setTabText(1, langText("TS_Games"));
     o_Pages->setTabText(2, langText("TS_Level"));
-    o_ButOk->setText(langText("B_Ok"));
-    o_ButCancel->setText(langText("B_Cancel"));
-    o_ButExtra->setText(langText("B_Extra"));
+    setCaption(o_ButOk, langText("B_Ok"));
+    setCaption(o_ButCancel, langText("B_Cancel"));
+    setCaption(o_ButExtra, langText("B_Extra"));
     o_MenuGamesDel->setText(langText("PMI_GamesDel"));
     o_MenuGamesDelAll->setText(langText("PMI_GamesDelAll"));
     o_MenuJigsDel->setText(langText("PMI_JigsDel"));
     o_MenuJigsDelAll->setText(langText("PMI_JigsDelAll"));
-    o_FileNameCap->setText(langText("L_FileNameCap"));
-    o_Comment->setText(langText("L_Comment"));
+    setCaption(o_FileNameCap, langText("L_FileNameCap"));
+    setCaption(o_Comment, langText("L_Comment"));
 }
 
 // ---------------------------------------------------------------------------
@@ -258,7 +258,7 @@ void MCOpen::tabView_didSelectTabViewItem(QWidget *page)
 
 void MCOpen::setOkTitle(const char *key)
 {
-    o_ButOk->setText(langText(key));
+    setCaption(o_ButOk, langText(key));
 }
 
 void MCOpen::setOkEnabled(bool on)
@@ -363,7 +363,7 @@ int MCOpen::runModal()
 
 void MCOpen::setComment(const std::string &text, bool visible)
 {
-    o_Comment->setText(qs(text));
+    setCaption(o_Comment, qs(text));
     o_Comment->setVisible(visible);
     o_PreviewThumb->setVisible(!visible);
 }

@@ -183,7 +183,7 @@ void MCOpen::buildLevelPage()
     o_SeedText->hide();
 
     o_SizeBox = makeGroupBox(o_LevelsView, "label", 14, myRect(311, 9, 202, 294));
-    o_SizeBox->setTitle(QStringLiteral("Size"));
+    setCaption(o_SizeBox, QStringLiteral("Size"));
     const QRect sc = boxContent(o_SizeBox);
     o_SizeImageView = new QWidget(o_SizeBox);
     o_SizeImageView->setGeometry(sc.x() + 3, sc.y() + 3, sc.width() - 6, sc.height() - 32);
@@ -196,7 +196,7 @@ void MCOpen::buildLevelPage()
                    [this] { sliderMoved(); }, o_SizeSlider);
 
     o_ShapesBox = makeGroupBox(o_LevelsView, "label", 14, myRect(537, 9, 164, 294));
-    o_ShapesBox->setTitle(QStringLiteral("Shape"));
+    setCaption(o_ShapesBox, QStringLiteral("Shape"));
     const QRect hc = boxContent(o_ShapesBox);
     const int left = hc.x() + (hc.width() - 132) / 2, top = hc.y() + (hc.height() - 262) / 2;
     for (int i = 0; i < 7; ++i) {
@@ -207,9 +207,12 @@ void MCOpen::buildLevelPage()
         o_ShapeBut[size_t(i)] = b;
     }
 
+    // The option captions reach as far as the room to the next caption
+    // allows: the left-aligned ones to the right, the centred ones evenly
+    // on both sides, so that they stay centred over their buttons.
     const Qt::Alignment leftAlign = Qt::AlignLeft | Qt::AlignVCenter;
-    o_BorderCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(17, 339, 132, 17), leftAlign);
-    o_MixCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(179, 339, 132, 17), leftAlign);
+    o_BorderCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(17, 339, 156, 17), leftAlign);
+    o_MixCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(179, 339, 162, 17), leftAlign);
     for (int k = 0; k < 2; ++k) {
         auto *b = new OOptionButton("open_border" + std::to_string(k), o_LevelsView);
         b->setGeometry(18 + 68 * k, 362, 64, 64);
@@ -220,11 +223,11 @@ void MCOpen::buildLevelPage()
         connect(m, &QAbstractButton::clicked, this, [this, k] { mixPressed(k); });
         o_MixBut[size_t(k)] = m;
     }
-    o_RotateCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(363, 339, 149, 17), Qt::AlignCenter);
+    o_RotateCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(348, 339, 179, 17), Qt::AlignCenter);
     o_Rotate = new OOptionButton("open_rotate", o_LevelsView);
     o_Rotate->setGeometry(363, 362, 149, 64);
     connect(o_Rotate, &QAbstractButton::clicked, this, [this] { rotatePressed(); });
-    o_FitCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(551, 339, 149, 17), Qt::AlignCenter);
+    o_FitCap = makeLabel(o_LevelsView, "label", 14, 0x000000, myRect(536, 339, 179, 17), Qt::AlignCenter);
     o_Fit = new OOptionButton("open_fit_scr", o_LevelsView);
     o_Fit->setGeometry(551, 362, 149, 64);
     connect(o_Fit, &QAbstractButton::clicked, this, [this] { fitPressed(); });
@@ -239,7 +242,7 @@ void MCOpen::buildLevelPage()
 
 void MCOpen::setSizeBoxTitle(int32_t pieces)
 {
-    o_SizeBox->setTitle(QString::fromStdString(langFormat(getLangText("L_PieceNum"), pieces)));
+    setCaption(o_SizeBox, QString::fromStdString(langFormat(getLangText("L_PieceNum"), pieces)));
 }
 
 void MCOpen::fromOptToComps(const TJigOpt &o)
@@ -248,18 +251,18 @@ void MCOpen::fromOptToComps(const TJigOpt &o)
     o_SizeSlider->setValue(levelRow(o.Level));
     setSizeBoxTitle(rCurJigOpt.TotalTileNum);
     o_Rotate->setBordered(o.Rotate != 0);
-    o_RotateCap->setText(text(o.Rotate ? "RotateOn" : "RotateOff"));
+    setCaption(o_RotateCap, text(o.Rotate ? "RotateOn" : "RotateOff"));
     o_Fit->setBordered(o.FitToScreen != 0);
-    o_FitCap->setText(text(o.FitToScreen ? "FitOn" : "FitOff"));
+    setCaption(o_FitCap, text(o.FitToScreen ? "FitOn" : "FitOff"));
     o_BorderBut[0]->setBordered(o.BorderStyle == 0);
     o_BorderBut[1]->setBordered(o.BorderStyle == 1);
-    o_BorderCap->setText(textN("Borders%d", o.BorderStyle));
+    setCaption(o_BorderCap, textN("Borders%d", o.BorderStyle));
     o_MixBut[0]->setBordered(o.SpreadOut == 0);
     o_MixBut[1]->setBordered(o.SpreadOut != 0);
-    o_MixCap->setText(text(o.SpreadOut ? "Mix_Spreadout" : "Mix_Random"));
+    setCaption(o_MixCap, text(o.SpreadOut ? "Mix_Spreadout" : "Mix_Random"));
     for (int i = 0; i < 7; ++i)
         o_ShapeBut[size_t(i)]->setBordered(i == o.ShapeStyle);
-    o_ShapesBox->setTitle(textN("Shapes%d", o.ShapeStyle));
+    setCaption(o_ShapesBox, textN("Shapes%d", o.ShapeStyle));
 }
 
 bool MCOpen::ShowPieceNum()
@@ -369,7 +372,7 @@ void MCOpen::shapePressed(int32_t tag)
     rDefJigOpt.ShapeStyle = rOpenJigOpt.ShapeStyle = uint8_t(tag);
     for (int i = 0; i < 7; ++i)
         o_ShapeBut[size_t(i)]->setBordered(i == tag);
-    o_ShapesBox->setTitle(textN("Shapes%d", tag));
+    setCaption(o_ShapesBox, textN("Shapes%d", tag));
     redrawPieceSize();
     setOkEnabled(ShowPieceNum());
 }
@@ -381,7 +384,7 @@ void MCOpen::borderPressed(int32_t tag)
     rDefJigOpt.BorderStyle = rOpenJigOpt.BorderStyle = uint8_t(tag);
     o_BorderBut[0]->setBordered(tag == 0);
     o_BorderBut[1]->setBordered(tag == 1);
-    o_BorderCap->setText(textN("Borders%d", tag));
+    setCaption(o_BorderCap, textN("Borders%d", tag));
     setOkEnabled(ShowPieceNum());
 }
 
@@ -392,7 +395,7 @@ void MCOpen::mixPressed(int32_t tag)
     rDefJigOpt.SpreadOut = rOpenJigOpt.SpreadOut = uint8_t(tag);
     o_MixBut[0]->setBordered(tag == 0);
     o_MixBut[1]->setBordered(tag == 1);
-    o_MixCap->setText(text(tag ? "Mix_Spreadout" : "Mix_Random"));
+    setCaption(o_MixCap, text(tag ? "Mix_Spreadout" : "Mix_Random"));
 }
 
 void MCOpen::rotatePressed()
@@ -401,7 +404,7 @@ void MCOpen::rotatePressed()
         return;
     o_Rotate->setBordered(!o_Rotate->bordered());
     rDefJigOpt.Rotate = rOpenJigOpt.Rotate = o_Rotate->bordered() ? 1 : 0;
-    o_RotateCap->setText(text(o_Rotate->bordered() ? "RotateOn" : "RotateOff"));
+    setCaption(o_RotateCap, text(o_Rotate->bordered() ? "RotateOn" : "RotateOff"));
 }
 
 void MCOpen::fitPressed()
@@ -410,7 +413,7 @@ void MCOpen::fitPressed()
         return;
     o_Fit->setBordered(!o_Fit->bordered());
     rDefJigOpt.FitToScreen = rOpenJigOpt.FitToScreen = o_Fit->bordered() ? 1 : 0;
-    o_FitCap->setText(text(o_Fit->bordered() ? "FitOn" : "FitOff"));
+    setCaption(o_FitCap, text(o_Fit->bordered() ? "FitOn" : "FitOff"));
     setOkEnabled(ShowPieceNum());
 }
 

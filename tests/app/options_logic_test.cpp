@@ -10,6 +10,7 @@
 #include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
+#include "foundations/lang.h"
 #include "table/autosave_state.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
@@ -215,6 +216,40 @@ TEST_F(OptionsApply, WithoutAGameNothingWalksThePieceTable)
     EXPECT_EQ(bEmbossStyle, 2);
     EXPECT_TRUE(same(rCurMA, kPreset1));
     EXPECT_FALSE(autosave.bNeedSave);
+}
+
+// The autosave caption says "minute" for one minute in the shipped
+// languages; a language without a singular text keeps its plural.
+TEST(OptionsAutosaveCaption, OneMinuteIsSingular)
+{
+    const OFileNames names(TOLVA_SOURCE_RESOURCES);
+    OLangP lang(names);
+    pLang = &lang;
+    struct Case {
+        const char *language;
+        int minutes;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"english", 1, "Save every minute"},
+        {"english", 2, "Save every 2 minutes"},
+        {"english", 60, "Save every 60 minutes"},
+        {"german", 1, "Jede Minute sichern"},
+        {"german", 10, "Alle 10 Minuten sichern"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.minutes));
+        auto dict = readStringsFile(lang.getLangFilePath(c.language));
+        ASSERT_TRUE(dict);
+        lang.setDict(std::move(*dict));
+        EXPECT_EQ(autoIntervalCaption(c.minutes), c.caption);
+    }
+    lang.setDict(TLangDict{{"L_AutoInterval", "every %d min"}});
+    EXPECT_EQ(autoIntervalCaption(1), "every 1 min");
+    lang.setDict(TLangDict{{"L_AutoInterval", "every %d min"}, {"L_AutoInterval1", "%d min only"}});
+    EXPECT_EQ(autoIntervalCaption(1), "1 min only");
+    EXPECT_EQ(autoIntervalCaption(5), "every 5 min");
+    pLang = nullptr;
 }
 
 } // namespace

@@ -343,4 +343,142 @@ TEST(FormKit, MenuItemsMapKeyEquivalentsAndModifierCodes)
     EXPECT_EQ(loose->text(), "loose");
 }
 
+// The caption a control shows: a label's or button's text, a box's title.
+QString shownCaption(const QWidget *w)
+{
+    return w->property(qobject_cast<const QGroupBox *>(w) ? "title" : "text").toString();
+}
+
+int pixelSizeOf(const QWidget *w) { return QFontInfo(w->font()).pixelSize(); }
+
+// A caption that fits keeps the control's font; one a little too wide for
+// its frame is drawn smaller; one far too wide is cut short with an ellipsis
+// at the smallest size and shown whole in the tool tip; the next caption
+// starts again from the control's own font. The frame never changes.
+TEST(FormKit, CaptionsShrinkThenEndInAnEllipsisInsideTheirFrames)
+{
+    QWidget parent;
+    const QString text = QStringLiteral("An den Bildschirm anpassen");
+    const QChar ellipsis(0x2026);
+    using Make = std::function<QWidget *(const TMyRect &)>;
+    const std::pair<const char *, Make> kinds[] = {
+        {"label", [&](const TMyRect &r) { return makeLabel(&parent, "label", 15, 0, r, Qt::AlignCenter); }},
+        {"check box", [&](const TMyRect &r) { return makeCheckBox(&parent, "label", 15, r, {}); }},
+        {"radio button", [&](const TMyRect &r) { return makeRadioButton(&parent, "label", 15, r, {}); }},
+        {"push button",
+         [&](const TMyRect &r) {
+             QPushButton *b = makeButton(&parent, 2, false, r, {});
+             b->setFont(fontNamed("label", 15));
+             return b;
+         }},
+        {"push button with an icon",
+         [&](const TMyRect &r) {
+             QPushButton *b = makeButton(&parent, 2, false, r, {});
+             b->setFont(fontNamed("label", 15));
+             b->setIcon(QIcon(appImageNamed("lang_flag_custom")));
+             b->setIconSize(QSize(28, 28));
+             return b;
+         }},
+        {"titled box", [&](const TMyRect &r) { return makeGroupBox(&parent, "label", 15, r); }},
+    };
+    for (const auto &[name, make] : kinds) {
+        SCOPED_TRACE(name);
+        // The narrowest frame that shows the text whole at the control's size.
+        QWidget *probe = make(myRect(0, 0, 400, 30));
+        int fit = 400;
+        for (; fit > 1; --fit) {
+            probe->resize(fit - 1, 30);
+            setCaption(probe, text);
+            if (pixelSizeOf(probe) != 15 || shownCaption(probe) != text)
+                break;
+        }
+        ASSERT_GT(fit, QFontMetrics(fontNamed("label", 15)).horizontalAdvance(text) - 1);
+
+        QWidget *w = make(myRect(5, 6, fit, 30));
+        setCaption(w, text);
+        EXPECT_EQ(pixelSizeOf(w), 15);
+        EXPECT_EQ(shownCaption(w), text);
+
+        w->resize(fit * 9 / 10, 30);
+        setCaption(w, text);
+        EXPECT_LT(pixelSizeOf(w), 15);
+        EXPECT_GE(pixelSizeOf(w), 12);
+        EXPECT_EQ(shownCaption(w), text);
+        EXPECT_TRUE(w->toolTip().isEmpty());
+
+        w->resize(fit / 3, 30);
+        setCaption(w, text);
+        EXPECT_EQ(pixelSizeOf(w), 12);
+        const QString cut = shownCaption(w);
+        EXPECT_TRUE(cut.endsWith(ellipsis)) << cut.toStdString();
+        EXPECT_TRUE(text.startsWith(cut.chopped(1))) << cut.toStdString();
+        EXPECT_GT(cut.size(), 3);
+        EXPECT_EQ(w->toolTip(), text);
+        EXPECT_EQ(captionOf(w), text);
+        EXPECT_EQ(w->geometry(), QRect(5, 6, fit / 3, 30));
+
+        setCaption(w, QStringLiteral("OK"));
+        EXPECT_EQ(pixelSizeOf(w), 15);
+        EXPECT_EQ(shownCaption(w), "OK");
+        EXPECT_TRUE(w->toolTip().isEmpty());
+    }
+    // A tool tip the dialog gave a control stays while its caption fits.
+    QPushButton *tipped = makeButton(&parent, 2, false, myRect(0, 0, 200, 32), {});
+    tipped->setToolTip("own tip");
+    setCaption(tipped, "Close");
+    EXPECT_EQ(tipped->toolTip(), "own tip");
+    // A smallest size of the caller's own.
+    QLabel *names = makeLabel(&parent, "menu", 15, 0, myRect(0, 0, 120, 22), Qt::AlignCenter);
+    setCaption(names, text, 9);
+    EXPECT_LE(pixelSizeOf(names), 12);
+    EXPECT_GE(pixelSizeOf(names), 9);
+}
+
+// A one-line frame never wraps its text into a second line, which it would
+// cut off above and below; a frame two lines high wraps.
+TEST(FormKit, OnlyLabelsTwoLinesHighWrap)
+{
+    QWidget parent;
+    const QString text = QStringLiteral("Save every 60 minutes while a game is open");
+    QLabel *oneLine = makeLabel(&parent, "label", 15, 0, myRect(0, 0, 150, 19), Qt::AlignLeft);
+    QLabel *twoLines = makeLabel(&parent, "label", 15, 0, myRect(0, 0, 220, 40), Qt::AlignLeft);
+    setCaption(oneLine, text);
+    setCaption(twoLines, text);
+    EXPECT_FALSE(oneLine->wordWrap());
+    EXPECT_TRUE(oneLine->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(twoLines->wordWrap());
+    EXPECT_EQ(twoLines->text(), text);
+    EXPECT_EQ(pixelSizeOf(twoLines), 15);
+}
+
+// The darkest pixel of a widget as drawn: its text.
+int darkestGrey(QWidget *w)
+{
+    const QImage img = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            darkest = std::min(darkest, qGray(img.pixel(x, y)));
+    return darkest;
+}
+
+// A disabled caption greys like the controls beside it; enabled, it shows
+// its own colour.
+TEST(FormKit, DisabledCaptionsGrey)
+{
+    QWidget parent;
+    QLabel *label = makeLabel(&parent, "label", 15, 0x000000, myRect(0, 0, 240, 19), Qt::AlignLeft);
+    setCaption(label, "Move to the other side:");
+    QCheckBox *check = makeCheckBox(&parent, "label", 15, myRect(0, 30, 240, 19), {});
+    setCaption(check, "Move to the other side:");
+    EXPECT_LT(darkestGrey(label), 40);
+    label->setEnabled(false);
+    check->setEnabled(false);
+    const int greyed = darkestGrey(label);
+    EXPECT_GT(greyed, 80);
+    // As grey as a disabled check box's caption.
+    EXPECT_NEAR(greyed, darkestGrey(check), 40);
+    EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 0));
+}
+
 } // namespace

@@ -95,15 +95,22 @@ TEST_F(Progress, BuilderGoesBackWithUpdateBarAndShownBarRestarts)
     pProgressForm->hideBar();
 }
 
+// The caption takes the width of the text it shows; a caption longer than
+// the window is fitted between the window's margins instead of running past
+// its edge.
 TEST_F(Progress, CaptionFitsItsTextWhileTheWindowKeepsItsSize)
 {
     const std::string longCaption(80, 'W');
-    for (const std::string &caption : {std::string("Go"), longCaption}) {
+    for (const std::string &caption : {std::string("Go"), std::string("Prog_OpenJig"), longCaption}) {
+        SCOPED_TRACE(caption);
         pProgressForm->showBar(caption, 4);
-        const int textW = bar().o_Label()->fontMetrics().horizontalAdvance(QString::fromStdString(caption));
-        EXPECT_GE(bar().o_Label()->width(), textW);
-        EXPECT_LT(bar().o_Label()->width(), textW + 40);
-        EXPECT_EQ(bar().o_Label()->pos(), QPoint(17, 20));
+        const QLabel *label = bar().o_Label();
+        const int textW = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_GE(label->width(), textW);
+        EXPECT_LT(label->width(), textW + 40);
+        EXPECT_LE(label->geometry().right(), 346 - 17);
+        EXPECT_EQ(label->text() == QString::fromStdString(caption), caption != longCaption);
+        EXPECT_EQ(label->pos(), QPoint(17, 20));
         EXPECT_EQ(bar().o_Window()->size(), QSize(346, 81));
         pProgressForm->hideBar();
     }
