@@ -144,13 +144,25 @@ bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m) {
 
 // ---------------------------------------------------------------------------
 
-std::string fileNameFromText(const std::string &text, bool bSaveStyle) {
-    std::string name = lastPathPart(trimmed(text, " \t"));
-    if (bSaveStyle) {
-        const std::string ext = pathExtensionOf(name);
-        if (!ext.empty() || (!name.empty() && name.back() == '.')) name.resize(name.size() - ext.size() - 1);
-    }
+std::string fileNameFromText(const std::string &text) { return lastPathPart(trimmed(text, " \t")); }
+
+namespace {
+
+bool endsWithExt(const std::string &name, const std::string &ext) {
+    const std::string tail = "." + ext;
+    return name.size() >= tail.size() && asciiLower(name.substr(name.size() - tail.size())) == asciiLower(tail);
+}
+
+}  // namespace
+
+std::string saveNameFromText(const std::string &text, const std::string &solveExt) {
+    std::string name = fileNameFromText(text);
+    if (endsWithExt(name, solveExt)) name.resize(name.size() - solveExt.size() - 1);
     return name;
+}
+
+std::string saveNameFieldText(const std::string &name, const std::string &solveExt) {
+    return endsWithExt(name, solveExt) ? name + "." + solveExt : name;
 }
 
 std::string pathFromFileName(const std::string &name, bool bSaveStyle, const std::string &jigsPath,
@@ -168,20 +180,21 @@ TSaveName checkSaveName(const std::string &text, const std::string &jigsPath, co
         r.check = TSaveNameCheck::Empty;
         return r;
     }
-    r.fieldText = fileNameFromText(r.fieldText, true);
-    if (r.fieldText.empty()) {
+    const std::string name = saveNameFromText(r.fieldText, solveExt);
+    r.fieldText = saveNameFieldText(name, solveExt);
+    if (name.empty())
         r.check = TSaveNameCheck::NoName;
-        return r;
-    }
-    if (r.fieldText.find_first_of("\\/?") != std::string::npos) {
+    else if (name.find_first_of("\\/?") != std::string::npos)
         r.check = TSaveNameCheck::Invalid;
-        return r;
-    }
-    r.path = pathFromFileName(r.fieldText, true, jigsPath, solveExt);
-    if (!autoSavedPath.empty() && asciiLower(r.path) == asciiLower(autoSavedPath)) {
-        r.check = TSaveNameCheck::Invalid;
-        r.path.clear();
-    }
+    else if (name[0] == '.')
+        r.check = TSaveNameCheck::DotName;
+    else if (name.size() + 1 + solveExt.size() > kMaxFileNameBytes)
+        r.check = TSaveNameCheck::TooLong;
+    else if (const std::string path = pathFromFileName(name, true, jigsPath, solveExt);
+             !autoSavedPath.empty() && asciiLower(path) == asciiLower(autoSavedPath))
+        r.check = TSaveNameCheck::AutoSaved;
+    else
+        r.path = path;
     return r;
 }
 

@@ -55,20 +55,33 @@ bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m = kOpenThumbMetrics
 // ---------------------------------------------------------------------------
 // The name field of the dialog.
 
-// The field's text as a file name: trimmed of spaces and tabs, reduced to its
-// last path component and, for a save name, stripped of its extension.
-std::string fileNameFromText(const std::string &text, bool bSaveStyle);
+// The field's text as a file name: trimmed of spaces and tabs and reduced to
+// its last path component.
+std::string fileNameFromText(const std::string &text);
+// The same for a save name: also without a trailing "." + solveExt (in any
+// case), which is the only extension a save name has; every other dot stays.
+std::string saveNameFromText(const std::string &text, const std::string &solveExt);
+// What the name field shows for a save name: the name, or the whole file name
+// when the name itself ends in "." + solveExt, so that reading the field back
+// gives the same name.
+std::string saveNameFieldText(const std::string &name, const std::string &solveExt);
 // The path the field names in the data folder: "" for an empty name, else
 // jigsPath + "/" + name, with "." + solveExt appended for a save name.
 std::string pathFromFileName(const std::string &name, bool bSaveStyle, const std::string &jigsPath,
                              const std::string &solveExt);
+
+// The longest file name the file system takes, in bytes.
+inline constexpr size_t kMaxFileNameBytes = 255;
 
 // How a save name typed into the field is judged.
 enum class TSaveNameCheck {
     Ok,
     Empty,      // the field holds nothing (OK does nothing)
     NoName,     // nothing is left once reduced ("MS_EnterFileName")
-    Invalid,    // a backslash, slash or question mark, or the autosave file's name ("MS_InvalidFileName")
+    Invalid,    // a backslash, slash or question mark ("MS_InvalidFileName")
+    DotName,    // begins with a dot: a hidden file the grid never lists ("MS_DotFileName")
+    TooLong,    // the file name is longer than the file system takes ("MS_LongFileName")
+    AutoSaved,  // the autosave file, which the autosave timer overwrites ("MS_AutoSavedName")
 };
 struct TSaveName {
     TSaveNameCheck check;
@@ -76,7 +89,7 @@ struct TSaveName {
     std::string path;       // the saved game to write (check Ok)
 };
 // The save-name rule of OK in the save style. autoSavedPath is the autosave
-// file, whose name is refused: the autosave timer would overwrite that game.
+// file, compared with the final path without regard to case.
 TSaveName checkSaveName(const std::string &text, const std::string &jigsPath, const std::string &solveExt,
                         const std::string &autoSavedPath);
 

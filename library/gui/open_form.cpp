@@ -223,11 +223,13 @@ void MCOpen::setFileName(const std::string &name)
 std::string MCOpen::GetFileNameFromText()
 {
     const bool save = iOpenFormStyle == 2;
-    const std::string name = fileNameFromText(o_FileName->text().toStdString(), save);
+    const std::string text = o_FileName->text().toStdString();
+    const std::string &ext = pFileNames->sSolveExt;
+    const std::string name = save ? saveNameFromText(text, ext) : fileNameFromText(text);
     if (name.empty())
         return {};
-    setFileName(name);
-    return pathFromFileName(name, save, pFileNames->sJigsPath, pFileNames->sSolveExt);
+    setFileName(save ? saveNameFieldText(name, ext) : name);
+    return pathFromFileName(name, save, pFileNames->sJigsPath, ext);
 }
 
 QWidget *MCOpen::selectedPage() const
@@ -441,9 +443,8 @@ void MCOpen::checkAndOpenFile()
     showMessage(langFormat(getLangTextML("MS_CantFindFile"), {o_FileName->text().toStdString()}));
 }
 
-void MCOpen::checkAndSaveFile()
+void MCOpen::checkAndSaveFile(const std::string &path)
 {
-    const std::string path = GetFileNameFromText();
     if (path.empty())
         return;
     if (fileExists(path) &&
@@ -469,19 +470,27 @@ void MCOpen::butOkPressed()
     if (iOpenFormStyle == 2) {
         const TSaveName n = checkSaveName(text, pFileNames->sJigsPath, pFileNames->sSolveExt, pFileNames->sAutoSaved);
         setFileName(n.fieldText);
-        if (n.check == TSaveNameCheck::NoName) {
-            showMessage(getLangTextML("MS_EnterFileName"));
+        const char *refusal = nullptr;
+        switch (n.check) {
+        case TSaveNameCheck::Ok: break;
+        case TSaveNameCheck::Empty: return;
+        case TSaveNameCheck::NoName: refusal = "MS_EnterFileName"; break;
+        case TSaveNameCheck::Invalid: refusal = "MS_InvalidFileName"; break;
+        case TSaveNameCheck::DotName: refusal = "MS_DotFileName"; break;
+        case TSaveNameCheck::TooLong: refusal = "MS_LongFileName"; break;
+        case TSaveNameCheck::AutoSaved: refusal = "MS_AutoSavedName"; break;
+        }
+        if (refusal) {
+            showMessage(getLangTextML(refusal));
             return;
         }
-        if (n.check == TSaveNameCheck::Invalid) {
-            showMessage(getLangTextML("MS_InvalidFileName"));
-            return;
-        }
+        // The path judged is the path written: the field is not read again.
+        sOpenFileName = n.path;
+        checkAndSaveFile(n.path);
+        return;
     }
     sOpenFileName = GetFileNameFromText();
-    if (iOpenFormStyle == 2) {
-        checkAndSaveFile();
-    } else if (checkAndShowFile()) {
+    if (checkAndShowFile()) {
         checkAndOpenFile();
     }
 }

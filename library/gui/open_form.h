@@ -172,7 +172,8 @@ public:
     void setCompVisible(bool visible);
 
     void checkAndOpenFile();
-    void checkAndSaveFile();
+    // Asks before a file is replaced, then ends the run with the path.
+    void checkAndSaveFile(const std::string &path);
     // Shows the file the name field names; whether OK ends up enabled.
     bool checkAndShowFile();
 

@@ -200,9 +200,17 @@ TEST_F(OpenForm, SaveStyleNames)
         const char *path;      // chosen
         const char *said;      // the box's key, "" none
     } cases[] = {
-        {" sub/New game.tlv ", {}, 1, "/New game.svm", ""},
+        {" sub/New game.svm ", {}, 1, "/New game.svm", ""},
+        {"Trip.2027.01", {}, 1, "/Trip.2027.01.svm", ""},
+        {"autosaved.x.y", {}, 1, "/autosaved.x.y.svm", ""},
         {"a?b", {}, -1, "", "MS_InvalidFileName"},
-        {"autosaved", {}, -1, "", "MS_InvalidFileName"},
+        {"autosaved", {}, -1, "", "MS_AutoSavedName"},
+        {"AUTOSAVED.svm", {}, -1, "", "MS_AutoSavedName"},
+        {".hidden", {}, -1, "", "MS_DotFileName"},
+        {"very long name that the file system cannot hold at all, since it is longer than two hundred "
+         "and fifty-five bytes once the extension of a saved game is added to it, which is the most that "
+         "a name of one file may have on the file systems where this game runs, so it is refused.",
+         {}, -1, "", "MS_LongFileName"},
         {".svm", {}, -1, "", "MS_EnterFileName"},
         {"Game", {2}, -1, "", "Q_OverwriteFile"},   // Cancel keeps the dialog
         {"Game", {1}, 1, "/Game.svm", "Q_OverwriteFile"},
