@@ -119,6 +119,35 @@ TEST_F(FileFlows, SaveChangesDecisions)
     }
 }
 
+TEST_F(FileFlows, SaveAsWritesTheNameTypedAndAFailureLeavesTheGameOnItsFile)
+{
+    ScriptedBoxes boxes;
+    auto saveAs = [&](const char *typed) {
+        int r = -1;
+        withModal([&] { r = saveSolveFileAs(); },
+                  [&](QWidget *) {
+                      pOpenForm->o_FileName->setText(QString::fromUtf8(typed));
+                      QTest::keyClick(pOpenForm->o_FileName, Qt::Key_Return);
+                  });
+        return r;
+    };
+    ASSERT_EQ(saveAs("Trip.2027.01"), 1);
+    EXPECT_TRUE(fs::is_regular_file(D + "/Trip.2027.01.svm"));
+    EXPECT_FALSE(fs::exists(D + "/Trip.svm"));
+    EXPECT_EQ(names->sSolve, D + "/Trip.2027.01.svm");
+    EXPECT_EQ(gameFilesHost().sTitle, "Trip.2027.01.svm");
+
+    // The temporary file cannot be made: the save under the new name fails.
+    pAutosave->bNeedSave = true;
+    fs::create_directory(names->sTempSolve);
+    EXPECT_EQ(saveAs("Elsewhere"), 0);
+    fs::remove(names->sTempSolve);
+    EXPECT_FALSE(fs::exists(D + "/Elsewhere.svm"));
+    EXPECT_EQ(names->sSolve, D + "/Trip.2027.01.svm");
+    EXPECT_EQ(gameFilesHost().sTitle, "Trip.2027.01.svm");
+    EXPECT_TRUE(pAutosave->bNeedSave);
+}
+
 TEST_F(FileFlows, AFileThatDoesNotOpenLeavesTheGameAsItWas)
 {
     // Pockets 1 and 3 of the test game are shown; so are the thumbnail window.
