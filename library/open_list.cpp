@@ -89,6 +89,7 @@ TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const 
             if (auto it = byPath.find(path); it != byPath.end()) {
                 if (f.tModif > it->second->tModif) {
                     it->second->image.reset();
+                    static_cast<OListThumb &>(*it->second).bUnreadable = false;
                     it->second->tModif = f.tModif;
                     r.changed = true;
                 }
@@ -137,9 +138,9 @@ bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m) {
     const bool saved = pFileNames ? pFileNames->isSavedGamePath(entry.sAbsPath)
                                   : asciiLower(pathExtensionOf(entry.sAbsPath)) == "svm";
     const bool ok = saved ? readSolveHeader(entry.sAbsPath, true) : readJigHeader(entry.sAbsPath, true);
-    if (!ok || !miPreview) return false;
-    entry.image = makeCellPicture(*miPreview, m);
-    return entry.image != nullptr;
+    entry.image = ok && miPreview ? makeCellPicture(*miPreview, m) : nullptr;
+    entry.bUnreadable = entry.image == nullptr;
+    return !entry.bUnreadable;
 }
 
 // ---------------------------------------------------------------------------

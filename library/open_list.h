@@ -12,9 +12,14 @@
 
 // An entry of the open grids.
 struct OListThumb : OThumbEntry {
-    std::string sAbsPath;  // folder + "/" + file name
-    double tModif = 0;     // modification time (seconds since 1970) when last seen
+    std::string sAbsPath;     // folder + "/" + file name
+    double tModif = 0;        // modification time (seconds since 1970) when last seen
+    bool bUnreadable = false; // the last read of its picture failed: the file is no jigsaw or saved game
 };
+
+// The caption of a file that cannot be read as a jigsaw or a saved game, in
+// the dialog's preview and in a grid cell (not translated).
+inline constexpr const char *kInvalidJigsawText = "Invalid Jigsaw";
 
 // One file of a folder listing.
 struct TFolderFile {
@@ -49,7 +54,7 @@ TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const 
 // Loads one open-grid picture: the file's thumbnail (saved-game reader for a
 // saved-game path, else jigsaw reader, thumbnail only), shrunk to fit the
 // grid's picture size and centred on a transparent picW x picH image. False
-// (and no picture) when the file does not read.
+// (and no picture, bUnreadable set) when the file does not read.
 bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m = kOpenThumbMetrics);
 
 // ---------------------------------------------------------------------------

@@ -227,9 +227,6 @@ extern uint8_t bOpenFormReady;
 extern int32_t iOpenFormStyle;
 extern std::string sOpenFileName;
 
-// The comment shown for a file that does not read (not translated).
-inline constexpr const char *kInvalidJigsawText = "Invalid Jigsaw";
-
 // Makes the dialog and builds it; frees it.
 void createOpenForm();
 void freeOpenForm();

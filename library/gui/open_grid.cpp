@@ -1,6 +1,7 @@
 #include "library/gui/open_grid.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 MCOpenScrollView::MCOpenScrollView(int32_t page, QWidget *parent)
     : OThumbGrid(kOpenThumbMetrics, parent), iPage(page)
@@ -23,6 +24,17 @@ void MCOpenScrollView::updateListThumbs(const std::string &folder, const std::st
 bool MCOpenScrollView::loadThumb(OThumbEntry &entry)
 {
     return loadOpenThumb(static_cast<OListThumb &>(entry), list.m);
+}
+
+void MCOpenScrollView::drawOverlay(QPainter &p, const OThumbEntry &entry)
+{
+    if (entry.image || !static_cast<const OListThumb &>(entry).bUnreadable)
+        return;
+    p.save();
+    p.setPen(&entry == list.pSelThumb.get() ? palette().color(QPalette::HighlightedText) : QColor(0, 0, 0));
+    const TMyRect &r = entry.mrThumb;
+    p.drawText(QRect(r.L, r.T, r.W, r.H), Qt::AlignCenter, QString::fromUtf8(kInvalidJigsawText));
+    p.restore();
 }
 
 void MCOpenScrollView::mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event)

@@ -46,6 +46,8 @@ public:
 
 protected:
     bool loadThumb(OThumbEntry &entry) override;
+    // A file that does not read says so in its picture's frame.
+    void drawOverlay(QPainter &p, const OThumbEntry &entry) override;
     void mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event) override;
     QMenu *menuForEvent(const QPoint &pos) override;
 };
