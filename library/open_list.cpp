@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -123,6 +124,9 @@ TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const 
     }
 
     if (!isBlankString(selectPath)) {
+        // A path that is not in the grid selects nothing: an entry still
+        // highlighted would not be the file the dialog shows.
+        list.pSelThumb.reset();
         const std::string want = asciiLower(selectPath);
         for (const OThumbEntryPtr &e : list.arListThumbs)
             if (asciiLower(static_cast<const OListThumb &>(*e).sAbsPath) == want) {
@@ -197,6 +201,12 @@ TSaveName checkSaveName(const std::string &text, const std::string &jigsPath, co
     else
         r.path = path;
     return r;
+}
+
+bool deleteListedFile(const std::string &path) {
+    if (deleteFile(path)) return true;
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 int32_t copyMissingDistJigs(const std::string &distPath, const std::string &jigsPath, const std::string &jigExt) {

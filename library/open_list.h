@@ -46,8 +46,9 @@ struct TScanResult {
 // no such file leaves the list absent. A rescan drops the picture of every
 // file that was modified since it was seen, inserts new files in name order
 // and removes the entries of files that went away (a removed selection is
-// cleared). Then the entry whose path equals `selectPath` without regard to
-// case, if any, becomes the selection. Linear in the number of files.
+// cleared). Then, unless `selectPath` is blank, the entry whose path equals it
+// without regard to case becomes the selection, and none when no entry does.
+// Linear in the number of files.
 TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const std::string &ext,
                              const std::string &selectPath);
 
@@ -99,6 +100,10 @@ TSaveName checkSaveName(const std::string &text, const std::string &jigsPath, co
                         const std::string &autoSavedPath);
 
 // ---------------------------------------------------------------------------
+
+// Deletes a listed file for the grids' delete items: true when it is gone,
+// also when it was gone already (another program removed it since the scan).
+bool deleteListedFile(const std::string &path);
 
 // Copies every shipped jigsaw file (regular files with the jigsaw extension)
 // of distPath that is missing from jigsPath; existing files are never

@@ -508,12 +508,22 @@ void MCOpen::butExtraPressed()
 // ---------------------------------------------------------------------------
 // Grids, context menus, deleting, shipped jigsaws
 
-void MCOpen::openGridActed(MCOpenScrollView &grid, OListThumb &entry)
+bool MCOpen::openGridActed(MCOpenScrollView &grid, OListThumb &entry)
 {
-    setFileName(lastPathPart(entry.sAbsPath));
     MCOpenScrollView *other = &grid == o_JigsScrollView ? o_GamesScrollView : o_JigsScrollView;
     other->list.pSelThumb.reset();
+    if (!fileExists(entry.sAbsPath)) {
+        // Gone since the last scan: the grid catches up and shows nothing.
+        &grid == o_JigsScrollView ? rescanJigs() : rescanGames();
+        grid.list.pSelThumb.reset();
+        grid.redrawAll();
+        setFileName("");
+        checkAndShowFile();
+        return false;
+    }
+    setFileName(lastPathPart(entry.sAbsPath));
     checkAndShowFile();
+    return true;
 }
 
 void MCOpen::openGridDoubleClicked(MCOpenScrollView &)
@@ -542,7 +552,7 @@ void MCOpen::menuDelete(QAction *item)
         const std::string name = p_MenuSelThumb->sDisplayName;
         if (askOkCancel(langFormat(getLangTextML("Q_DeleteFile"), {name})) != 1)
             return;
-        if (!deleteFile(p_MenuSelThumb->sAbsPath)) {
+        if (!deleteListedFile(p_MenuSelThumb->sAbsPath)) {
             showMessage(langFormat(getLangTextML("MS_CantDeleteFile"), {name}));
             return;
         }
@@ -553,7 +563,7 @@ void MCOpen::menuDelete(QAction *item)
             return;
         while (grid->list.hasListThumbs()) {
             const OThumbEntryPtr first = grid->list.arListThumbs[0];
-            if (!deleteFile(pathOf(first))) {
+            if (!deleteListedFile(pathOf(first))) {
                 showMessage(langFormat(getLangTextML("MS_CantDeleteFile"), {first->sDisplayName}));
                 break;
             }

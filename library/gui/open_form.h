@@ -203,7 +203,7 @@ public:
     bool getSeed(int32_t &seed);
 
     // OOpenGridListener.
-    void openGridActed(MCOpenScrollView &grid, OListThumb &entry) override;
+    bool openGridActed(MCOpenScrollView &grid, OListThumb &entry) override;
     void openGridDoubleClicked(MCOpenScrollView &grid) override;
     QMenu *showPopupMenu(MCOpenScrollView &grid, const std::shared_ptr<OListThumb> &entry) override;
 

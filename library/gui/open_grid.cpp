@@ -47,7 +47,8 @@ void MCOpenScrollView::mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event)
     const OThumbEntryPtr act = hit ? hit : list.pSelThumb;
     if (!act || !listener)
         return;
-    listener->openGridActed(*this, static_cast<OListThumb &>(*act));
+    if (!listener->openGridActed(*this, static_cast<OListThumb &>(*act)))
+        return;
     if (event && event->type() == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton)
         listener->openGridDoubleClicked(*this);
 }

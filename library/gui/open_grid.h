@@ -18,8 +18,9 @@ public:
     virtual ~OOpenGridListener() = default;
     // An entry was clicked (or the selection was clicked beside every cell):
     // the dialog shows it (its name, the other grid's selection cleared, the
-    // preview).
-    virtual void openGridActed(MCOpenScrollView &grid, OListThumb &entry) = 0;
+    // preview). False when its file is gone: the entry has left the list and
+    // a double-click does nothing more.
+    virtual bool openGridActed(MCOpenScrollView &grid, OListThumb &entry) = 0;
     // A double-click acted: the dialog's OK.
     virtual void openGridDoubleClicked(MCOpenScrollView &grid) = 0;
     // The context menu for the grid and its entry (null: none), or null.

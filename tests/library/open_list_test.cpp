@@ -151,9 +151,13 @@ TEST(OpenGridScan, FirstScanAndRescans) {
     EXPECT_FALSE(r.relayout || r.changed);
     ASSERT_NE(l.pSelThumb, nullptr);
     EXPECT_EQ(l.pSelThumb->sDisplayName, "b");
-    // No match leaves the selection as it was.
-    updateListThumbs(l, d.path(), "tlv", d.file("zzz.tlv"));
+    // A blank path leaves the selection as it was; a path that is not in the
+    // list selects nothing.
+    updateListThumbs(l, d.path(), "tlv", " ");
+    ASSERT_NE(l.pSelThumb, nullptr);
     EXPECT_EQ(l.pSelThumb->sDisplayName, "b");
+    updateListThumbs(l, d.path(), "tlv", d.file("zzz.tlv"));
+    EXPECT_EQ(l.pSelThumb, nullptr);
 
     // A folder that went away empties the list, which stays a list.
     fs::remove_all(d.dir);
@@ -307,6 +311,23 @@ TEST(SaveName, TheRuleOfTheNameField) {
     EXPECT_EQ(fileNameFromText("  sub/Ladybird.tlv "), "Ladybird.tlv");
     EXPECT_EQ(pathFromFileName("Ladybird.tlv", false, D, "svm"), "/data/Ladybird.tlv");
     EXPECT_EQ(pathFromFileName("", false, D, "svm"), "");
+}
+
+TEST(DeleteListedFile, AFileAlreadyGoneCountsAsDeleted) {
+    TempFolder d;
+    d.touch("here.svm");
+    fs::create_directory(d.dir / "folder.svm");
+    fs::create_symlink(d.dir / "nowhere.svm", d.dir / "dangling.svm");
+    struct Case {
+        const char *name;
+        bool deleted;
+    } cases[] = {{"here.svm", true}, {"gone.svm", true}, {"dangling.svm", true}, {"folder.svm", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(deleteListedFile(d.file(c.name)), c.deleted);
+        EXPECT_EQ(fs::exists(fs::symlink_status(d.dir / c.name)), !c.deleted);
+    }
+    EXPECT_FALSE(deleteListedFile(""));
 }
 
 TEST(DistJigs, MissingShippedJigsawsAreCopiedAndNoneIsOverwritten) {

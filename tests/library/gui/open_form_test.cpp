@@ -301,6 +301,70 @@ TEST_F(OpenForm, DeletingAndRestoring)
     EXPECT_EQ(jigs.list.count(), 12u);
 }
 
+TEST_F(OpenForm, AFileGoneBehindTheDialogsBackCountsAsDeleted)
+{
+    makeSavedGame("a");
+    makeSavedGame("b");
+    makeSavedGame("c");
+    makeSavedGame("d");
+    ScriptedBoxes boxes;
+    MCOpen &f = form();
+    sOpenFileName.clear();
+    f.setFormStyle(1);
+    MCOpenScrollView &jigs = *f.o_JigsScrollView, &games = *f.o_GamesScrollView;
+    ASSERT_EQ(games.list.count(), 4u);
+
+    // Deleting one that is already gone: no complaint, it leaves the list.
+    fs::remove(D + "/a.svm");
+    boxes.answers = {1};
+    f.showPopupMenu(games, games.thumbAt(0));
+    f.menuDelete(f.o_MenuGamesDel);
+    EXPECT_EQ(boxes.said.size(), 1u);  // the question only
+    EXPECT_EQ(games.list.count(), 3u);
+    EXPECT_EQ(games.thumbAt(0)->sDisplayName, "b");
+
+    // Deleting all goes on past one that is gone.
+    fs::remove(D + "/c.svm");
+    boxes.said.clear();
+    boxes.answers = {1};
+    f.showPopupMenu(games, nullptr);
+    f.menuDelete(f.o_MenuGamesDelAll);
+    EXPECT_EQ(boxes.said.size(), 1u);
+    EXPECT_EQ(games.list.count(), 0u);
+    EXPECT_FALSE(fs::exists(D + "/b.svm") || fs::exists(D + "/d.svm"));
+
+    // A double-click on a jigsaw that is gone stays on the jigsaw page, which
+    // no longer lists it, with nothing selected and OK disabled.
+    sOpenFileName.clear();
+    f.setFileName("");
+    f.setFormStyle(1);
+    f.selectPage(f.p_PageJigs);
+    const size_t count = jigs.list.count();
+    const std::string gone = jigs.thumbAt(2)->sAbsPath;
+    fs::remove(gone);
+    withModal([&] { f.runModal(); },
+              [&](QWidget *) {
+                  const OThumbEntry &e = *jigs.list.arListThumbs[2];
+                  QTest::mouseDClick(jigs.viewport(), Qt::LeftButton, {}, QPoint(e.mrCell.L + 20, e.mrCell.T + 20));
+                  EXPECT_EQ(f.selectedPage(), f.p_PageJigs);
+                  f.butCancelPressed();
+              });
+    EXPECT_EQ(jigs.list.count(), count - 1);
+    for (size_t i = 0; i < jigs.list.count(); ++i)
+        EXPECT_NE(jigs.thumbAt(i)->sAbsPath, gone);
+    EXPECT_EQ(jigs.selThumb(), nullptr);
+    EXPECT_FALSE(f.o_ButOk->isEnabled());
+    EXPECT_EQ(f.o_FileName->text(), QString());
+
+    // Asked for a file that is not in the grid, the dialog selects nothing.
+    jigs.list.pSelThumb = jigs.thumbAt(0);
+    sOpenFileName = D + "/Elsewhere.tlv";
+    f.setFileName("Elsewhere.tlv");
+    f.setFormStyle(1);
+    EXPECT_EQ(jigs.selThumb(), nullptr);
+    EXPECT_FALSE(f.o_ButOk->isEnabled());
+}
+
 TEST_F(OpenForm, LevelPageOptionsCountsAndSeed)
 {
     makeSavedGame("Game");

@@ -18,7 +18,11 @@ namespace {
 struct Listener : OOpenGridListener {
     std::vector<std::string> acted;
     int doubles = 0;
-    void openGridActed(MCOpenScrollView &, OListThumb &e) override { acted.push_back(e.sDisplayName); }
+    bool openGridActed(MCOpenScrollView &, OListThumb &e) override
+    {
+        acted.push_back(e.sDisplayName);
+        return true;
+    }
     void openGridDoubleClicked(MCOpenScrollView &) override { ++doubles; }
     QMenu *showPopupMenu(MCOpenScrollView &, const std::shared_ptr<OListThumb> &) override { return nullptr; }
 };
