@@ -60,7 +60,7 @@ void noteRecentFile(const std::string &path)
 void askOpenFile(const std::string &path, bool bDirect)
 {
     std::string p = path;
-    if (!askSaveChanges())
+    if (!pOpenForm || !askSaveChanges())
         return;
     if (bDirect && fileExists(p) && pFileNames->isSavedGamePath(p) && readSolveHeader(p, false)) {
         openGameFile(p);
@@ -195,6 +195,8 @@ int askSaveChanges()
 
 int saveSolveFileAs()
 {
+    if (!pOpenForm)
+        return 0;
     pOpenForm->setFormStyle(2);
     if (pOpenForm->runModal() != 1)
         return 0;

@@ -15,7 +15,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "app/commands.h"
 #include "app/gui/language.h"
 #include "app/options_logic.h"
 #include "app/settings.h"
@@ -398,12 +397,10 @@ void createOptionsForm()
         return;
     pOptionsForm = new MCOptions;
     pOptionsForm->initForm();
-    arCommandReady[kCmdOptions] = true;
 }
 
 void freeOptionsForm()
 {
-    arCommandReady[kCmdOptions] = false;
     delete pOptionsForm;
     pOptionsForm = nullptr;
 }

@@ -9,10 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/commands.h"
 #include "app/game_files.h"
-#include "app/gui/game_files_gui.h"
-#include "app/gui/main_form.h"
 #include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
@@ -22,6 +19,7 @@
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
 #include "foundations/utils.h"
+#include "library/gui/library_host.h"
 
 MCOpen *pOpenForm = nullptr;
 uint8_t bOpenFormReady = 0;
@@ -33,8 +31,6 @@ namespace {
 // The window as laid out; controls keep their distance to its right and
 // bottom edges when it grows.
 constexpr int kBuildW = 788, kBuildH = 558, kMinW = 818, kMinH = 588;
-
-constexpr TPendingCommand kOpenFormCommands[] = {kCmdOpen, kCmdOpenRecent, kCmdSave, kCmdSaveAs};
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
@@ -54,15 +50,10 @@ void createOpenForm()
         return;
     pOpenForm = new MCOpen;
     pOpenForm->initForm();
-    // The File commands run through this dialog.
-    for (TPendingCommand c : kOpenFormCommands)
-        arCommandReady[c] = true;
 }
 
 void freeOpenForm()
 {
-    for (TPendingCommand c : kOpenFormCommands)
-        arCommandReady[c] = false;
     delete pOpenForm;
     pOpenForm = nullptr;
 }
@@ -321,7 +312,7 @@ void MCOpen::setFormStyle(int32_t s)
         rescanGames();
         setFileName(fileTitle(!pFileNames->sSolve.empty() ? pFileNames->sSolve : pFileNames->sJig));
         setSizeBoxTitle(rCurJigOpt.TotalTileNum);
-        o_PreviewThumb->setImage(nsiThumb);
+        o_PreviewThumb->setImage(libraryHost().gameThumb());
         setChoiseEnable(false);
         setCompVisible(true);
         o_JigsScrollView->select(nullptr);
@@ -350,9 +341,9 @@ void MCOpen::setFormStyle(int32_t s)
 int MCOpen::runModal()
 {
     // Over the middle of the main window.
-    if (pMainWindow && pMainWindow->isVisible()) {
+    if (const QWidget *main = libraryHost().mainWindow(); main && main->isVisible()) {
         QRect r = o_Window->frameGeometry();
-        r.moveCenter(pMainWindow->frameGeometry().center());
+        r.moveCenter(main->frameGeometry().center());
         o_Window->move(r.topLeft());
     }
     const int r = o_Window->exec();
