@@ -4,6 +4,8 @@
 // tells it through OOpenGridListener.
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
 #include <string>
 
 #include "library/gui/thumb_grid.h"
@@ -47,8 +49,15 @@ public:
 
 protected:
     bool loadThumb(OThumbEntry &entry) override;
-    // A file that does not read says so in its picture's frame.
+    // A file that does not read says so in its picture's frame, drawn as
+    // soon as the loader finds it out.
     void drawOverlay(QPainter &p, const OThumbEntry &entry) override;
+    void thumbLoaded(OThumbEntry &entry) override;
     void mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event) override;
     QMenu *menuForEvent(const QPoint &pos) override;
+
+private:
+    // When a press acted on an entry whose file was gone (event time, ms):
+    // the rest of its double-click would land on whatever took the cell.
+    std::optional<quint64> p_GoneAt;
 };

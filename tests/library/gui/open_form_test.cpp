@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -29,6 +30,25 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A double-click as the window system delivers it: press, release, a second
+// press and the double-click event, release, all within the interval.
+void systemDoubleClick(QWidget *w, QPoint pos)
+{
+    static quint64 t = 1000000;
+    t += 10000;
+    const QPoint global = w->mapToGlobal(pos);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons, quint64 at) {
+        QMouseEvent e(type, pos, global, Qt::LeftButton, buttons, {});
+        e.setTimestamp(at);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, t);
+    send(QEvent::MouseButtonRelease, Qt::NoButton, t + 60);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, t + 120);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, t + 120);
+    send(QEvent::MouseButtonRelease, Qt::NoButton, t + 180);
+}
 
 class OpenForm : public ::testing::Test {
 protected:
@@ -334,7 +354,8 @@ TEST_F(OpenForm, AFileGoneBehindTheDialogsBackCountsAsDeleted)
     EXPECT_FALSE(fs::exists(D + "/b.svm") || fs::exists(D + "/d.svm"));
 
     // A double-click on a jigsaw that is gone stays on the jigsaw page, which
-    // no longer lists it, with nothing selected and OK disabled.
+    // no longer lists it, with nothing selected and OK disabled: its second
+    // press does not act on the jigsaw that moved into the cell meanwhile.
     sOpenFileName.clear();
     f.setFileName("");
     f.setFormStyle(1);
@@ -345,7 +366,7 @@ TEST_F(OpenForm, AFileGoneBehindTheDialogsBackCountsAsDeleted)
     withModal([&] { f.runModal(); },
               [&](QWidget *) {
                   const OThumbEntry &e = *jigs.list.arListThumbs[2];
-                  QTest::mouseDClick(jigs.viewport(), Qt::LeftButton, {}, QPoint(e.mrCell.L + 20, e.mrCell.T + 20));
+                  systemDoubleClick(jigs.viewport(), QPoint(e.mrCell.L + 20, e.mrCell.T + 20));
                   EXPECT_EQ(f.selectedPage(), f.p_PageJigs);
                   f.butCancelPressed();
               });

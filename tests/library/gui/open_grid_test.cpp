@@ -3,6 +3,7 @@
 #include "library/gui/open_grid.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
@@ -90,16 +91,22 @@ TEST(OpenGrid, AFileThatDoesNotReadIsCaptionedInvalid)
     const OListThumb &e = *grid.thumbAt(0);
     EXPECT_TRUE(e.bUnreadable);
     EXPECT_EQ(e.image, nullptr);
-    // The caption stands inside the picture's frame.
-    auto darkInsideFrame = [&] {
-        const QImage shot = grid.viewport()->grab().toImage();
+    // The caption stands inside the picture's frame, on the screen (not
+    // only in a fresh rendering): the failed read redraws the cell.
+    auto darkOnScreen = [&] {
+        const QPoint at = grid.viewport()->mapTo(&grid, QPoint(0, 0));
+        const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage();
         int dark = 0;
         for (int y = e.mrThumb.T + 3; y < e.mrThumb.T + e.mrThumb.H - 3; ++y)
             for (int x = e.mrThumb.L + 3; x < e.mrThumb.L + e.mrThumb.W - 3; ++x)
-                dark += qGray(shot.pixel(x, y)) < 96;
+                dark += qGray(shot.pixel(at.x() + x, at.y() + y)) < 96;
         return dark;
     };
-    EXPECT_GT(darkInsideFrame(), 20);
+    // The redraw a failed read asks for is painted by the next turn of the
+    // event loop; nothing else repaints the grid meanwhile.
+    QApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_GT(darkOnScreen(), 20);
 
     // Replaced by a readable file: the next scan tries again and the caption goes.
     fs::remove(dir / "Broken.svm");
