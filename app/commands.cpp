@@ -13,8 +13,6 @@
 #include "table/weight.h"
 #include "table/windows.h"
 
-std::array<bool, kPendingCommandNum> arCommandReady{};
-
 namespace {
 
 // The enabling rule of an item or button.
@@ -27,61 +25,55 @@ enum TRule : uint8_t {
     kSolved,     // a game is open and solved
     kPocket,     // a pocket is visible
 };
-constexpr int32_t kReadyAlways = -1;
 
-struct TItemRule {
-    TRule rule;
-    int32_t ready;  // a pending command's flag, or kReadyAlways
-};
-
-constexpr TItemRule kItemRules[kCommandItemNum] = {
-    {kAlways, kReadyAlways},                 // 0 application menu
-    {kAlways, kReadyAlways},                 // 1 About
-    {kAlways, kCmdOptions},                  // 2 Options
-    {kAlways, kReadyAlways},                 // 3 Hide
-    {kNone, kReadyAlways},                   // 4 Hide Others
-    {kNone, kReadyAlways},                   // 5 Show All
-    {kAlways, kReadyAlways},                 // 6 Quit
-    {kAlways, kReadyAlways},                 // 7 File menu
-    {kAlways, kCmdOpen},                     // 8 Open
-    {kAlways, kReadyAlways},                 // 9 Open Recent
-    {kAlways, kCmdOpenRecent},               // 10 recent file 1
-    {kAlways, kCmdOpenRecent},               // 11
-    {kAlways, kCmdOpenRecent},               // 12
-    {kAlways, kCmdOpenRecent},               // 13
-    {kGame, kCmdSave},                       // 14 Save
-    {kGame, kCmdSaveAs},                     // 15 Save As
-    {kNone, kReadyAlways},                   // 16 Save solved image (no command)
-    {kAlways, kCmdDownload},                 // 17 Download
-    {kAlways, kReadyAlways},                 // 18 Game menu
-    {kTwoSides, kReadyAlways},               // 19 Side 1
-    {kTwoSides, kReadyAlways},               // 20 Side 2
-    {kGame, kReadyAlways},                   // 21 Thumbnail
-    {kGame, kCmdBkgAll},                     // 22 Background, all windows
-    {kGame, kCmdBkgCur},                     // 23 Background, current window
-    {kGame, kCmdInfo},                       // 24 Information
-    {kGame, kReadyAlways},                   // 25 Select all
-    {kSelection, kReadyAlways},              // 26 Arrange
-    {kGame, kReadyAlways},                   // 27 Gather lost pieces
-    {kGame, kReadyAlways},                   // 28 Glass
-    {kGame, kReadyAlways},                   // 29 Weight
-    {kAlways, kReadyAlways},                 // 30 Pockets menu
-    {kGame, kReadyAlways},                   // 31 Pocket 1
-    {kGame, kReadyAlways},                   // 32
-    {kGame, kReadyAlways},                   // 33
-    {kGame, kReadyAlways},                   // 34
-    {kPocket, kReadyAlways},                 // 35 Tile
-    {kPocket, kReadyAlways},                 // 36 Cascade
-    {kNone, kReadyAlways},                   // 37
-    {kNone, kReadyAlways},                   // 38
-    {kNone, kReadyAlways},                   // 39
-    {kAlways, kReadyAlways},                 // 40 Help menu
-    {kAlways, kCmdHelpCont},                 // 41 Help contents
-    {kAlways, kCmdHelpQuick},                // 42 Quick help
-    {kAlways, kReadyAlways},                 // 43 Web site
-    {kAlways, kReadyAlways},                 // 44 Game's web page
-    {kAlways, kCmdSystemReport},             // 45 System report
-    {kAlways, kReadyAlways},                 // 46 Credits
+constexpr TRule kItemRules[kCommandItemNum] = {
+    kAlways,    // 0 application menu
+    kAlways,    // 1 About
+    kAlways,    // 2 Options
+    kAlways,    // 3 Hide
+    kNone,      // 4 Hide Others
+    kNone,      // 5 Show All
+    kAlways,    // 6 Quit
+    kAlways,    // 7 File menu
+    kAlways,    // 8 Open
+    kAlways,    // 9 Open Recent
+    kAlways,    // 10 recent file 1
+    kAlways,    // 11
+    kAlways,    // 12
+    kAlways,    // 13
+    kGame,      // 14 Save
+    kGame,      // 15 Save As
+    kNone,      // 16 Save solved image (no command)
+    kAlways,    // 17 Download
+    kAlways,    // 18 Game menu
+    kTwoSides,  // 19 Side 1
+    kTwoSides,  // 20 Side 2
+    kGame,      // 21 Thumbnail
+    kGame,      // 22 Background, all windows
+    kGame,      // 23 Background, current window
+    kGame,      // 24 Information
+    kGame,      // 25 Select all
+    kSelection, // 26 Arrange
+    kGame,      // 27 Gather lost pieces
+    kGame,      // 28 Glass
+    kGame,      // 29 Weight
+    kAlways,    // 30 Pockets menu
+    kGame,      // 31 Pocket 1
+    kGame,      // 32
+    kGame,      // 33
+    kGame,      // 34
+    kPocket,    // 35 Tile
+    kPocket,    // 36 Cascade
+    kNone,      // 37
+    kNone,      // 38
+    kNone,      // 39
+    kAlways,    // 40 Help menu
+    kAlways,    // 41 Help contents
+    kAlways,    // 42 Quick help
+    kAlways,    // 43 Web site
+    kAlways,    // 44 Game's web page
+    kAlways,    // 45 System report
+    kAlways,    // 46 Credits
 };
 
 // The menu item each toolbar button shares its command with.
@@ -89,11 +81,9 @@ constexpr int32_t kButtonItems[kCommandButtonNum] = {
     8, 14, 17, 22, 23, 21, 24, 19, 20, 31, 32, 33, 34, 25, 26, 28, 29, 2, 41,
 };
 
-bool ruleHolds(const TItemRule &r, const TCommandState &s)
+bool ruleHolds(TRule r, const TCommandState &s)
 {
-    if (r.ready != kReadyAlways && !s.ready[size_t(r.ready)])
-        return false;
-    switch (r.rule) {
+    switch (r) {
     case kNone: return false;
     case kAlways: return true;
     case kGame: return s.bGameOpen;
@@ -122,7 +112,6 @@ TCommandState commandState()
     for (int32_t k = 0; k < 4; ++k)
         if (const OMyWin *p = pocket(k); p && p->bVisible)
             s.bPocketVisible = true;
-    s.ready = arCommandReady;
     return s;
 }
 

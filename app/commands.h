@@ -1,10 +1,5 @@
 // The commands of the main menu and toolbar: when each item and button is
 // enabled, and the Game and Pockets commands that work on the play table.
-//
-// Wiring a command whose dialog lands later: set its flag in arCommandReady
-// (for example arCommandReady[kCmdDownload] = true where the dialog is made)
-// and fill the command's slot in app/gui/main_form.cpp, which says what it
-// calls. Until then the item and its button stay disabled.
 #pragma once
 
 #include <array>
@@ -13,24 +8,6 @@
 
 #include "foundations/types.h"
 
-// Commands that run a dialog built elsewhere; each is disabled until its flag is set.
-enum TPendingCommand : int32_t {
-    kCmdOpen,          // MenuFileOpen (item 8, button 0)
-    kCmdOpenRecent,    // MenuFileLast (items 10-13)
-    kCmdSave,          // MenuFileSave (item 14, button 1)
-    kCmdSaveAs,        // MenuFileSaveAs (item 15)
-    kCmdDownload,      // MenuFileDownload (item 17, button 2)
-    kCmdOptions,       // MenuAppOptions (item 2, button 17)
-    kCmdBkgAll,        // MenuGameBkgAll (item 22, button 3)
-    kCmdBkgCur,        // MenuGameBkgCur (item 23, button 4)
-    kCmdInfo,          // MenuGameInfo (item 24, button 6)
-    kCmdHelpCont,      // MenuHelpCont (item 41, button 18)
-    kCmdHelpQuick,     // MenuHelpQuick (item 42)
-    kCmdSystemReport,  // MenuHelpSystemReport (item 45)
-    kPendingCommandNum
-};
-extern std::array<bool, kPendingCommandNum> arCommandReady;
-
 // What the enabling rules look at.
 struct TCommandState {
     bool bGameOpen = false;       // a game is on the table
@@ -38,7 +15,6 @@ struct TCommandState {
     bool bHasSelection = false;   // pieces are selected
     bool bSolved = false;         // the game in play is solved
     bool bPocketVisible = false;  // at least one pocket is shown
-    std::array<bool, kPendingCommandNum> ready{};
 };
 // The state from the globals of the game in play.
 TCommandState commandState();

@@ -981,12 +981,20 @@ bool saveSolveFile(const std::string &path, bool bAuto) {
             if (!ok) ::unlink(temp.c_str());
         }
     }
-    if (!ok) showMessage(failure);
+    if (!ok) {
+        showMessage(failure);
+        // A failed save leaves the game as it stood: its title, its file and
+        // its modified marks. Only the autosave gives up until the next
+        // change, so that a folder that cannot be written is not retried
+        // (with a message) on every tick.
+        if (bAuto) setNeedAutoSave(false);
+        return false;
+    }
     if (!bAuto) host.setWindowTitle(lastPathPart(path));
     setNeedAutoSave(false);
-    if (ok && !bAuto && !ontoAutosave) {
+    if (!bAuto && !ontoAutosave) {
         setNeedSave(false);
         playHost().setDocumentEdited(false);
     }
-    return ok;
+    return true;
 }

@@ -52,9 +52,19 @@ void setUiHost(OUiHost *host)
     currentHost = host;
 }
 
+namespace {
+uint64_t messagesShown = 0;
+} // namespace
+
 void showMessage(const std::string &text)
 {
+    ++messagesShown;
     uiHost().showMessage(text);
+}
+
+uint64_t shownMessageCount()
+{
+    return messagesShown;
 }
 
 int askYesNo(const std::string &text)

@@ -5,6 +5,7 @@
 // to the diagnostics log and the progress window only keeps its value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The message box and the question boxes. Texts arrive already translated.
@@ -32,6 +33,9 @@ void showMessage(const std::string &text);
 int askYesNo(const std::string &text);
 int askYesNoCancel(const std::string &text);
 int askOkCancel(const std::string &text);
+// How many messages showMessage has shown so far: a flow that reports a
+// failure itself tells by it whether the failing step already did.
+uint64_t shownMessageCount();
 
 // The progress window: a caption and a bar from 0 to a maximum, shown while long
 // work (reading or writing a game, cutting the puzzle) runs on the main thread.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
@@ -89,6 +90,7 @@ TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const 
             if (auto it = byPath.find(path); it != byPath.end()) {
                 if (f.tModif > it->second->tModif) {
                     it->second->image.reset();
+                    static_cast<OListThumb &>(*it->second).bUnreadable = false;
                     it->second->tModif = f.tModif;
                     r.changed = true;
                 }
@@ -122,6 +124,9 @@ TScanResult updateListThumbs(OThumbList &list, const std::string &folder, const 
     }
 
     if (!isBlankString(selectPath)) {
+        // A path that is not in the grid selects nothing: an entry still
+        // highlighted would not be the file the dialog shows.
+        list.pSelThumb.reset();
         const std::string want = asciiLower(selectPath);
         for (const OThumbEntryPtr &e : list.arListThumbs)
             if (asciiLower(static_cast<const OListThumb &>(*e).sAbsPath) == want) {
@@ -137,20 +142,32 @@ bool loadOpenThumb(OListThumb &entry, const TThumbMetrics &m) {
     const bool saved = pFileNames ? pFileNames->isSavedGamePath(entry.sAbsPath)
                                   : asciiLower(pathExtensionOf(entry.sAbsPath)) == "svm";
     const bool ok = saved ? readSolveHeader(entry.sAbsPath, true) : readJigHeader(entry.sAbsPath, true);
-    if (!ok || !miPreview) return false;
-    entry.image = makeCellPicture(*miPreview, m);
-    return entry.image != nullptr;
+    entry.image = ok && miPreview ? makeCellPicture(*miPreview, m) : nullptr;
+    entry.bUnreadable = entry.image == nullptr;
+    return !entry.bUnreadable;
 }
 
 // ---------------------------------------------------------------------------
 
-std::string fileNameFromText(const std::string &text, bool bSaveStyle) {
-    std::string name = lastPathPart(trimmed(text, " \t"));
-    if (bSaveStyle) {
-        const std::string ext = pathExtensionOf(name);
-        if (!ext.empty() || (!name.empty() && name.back() == '.')) name.resize(name.size() - ext.size() - 1);
-    }
+std::string fileNameFromText(const std::string &text) { return lastPathPart(trimmed(text, " \t")); }
+
+namespace {
+
+bool endsWithExt(const std::string &name, const std::string &ext) {
+    const std::string tail = "." + ext;
+    return name.size() >= tail.size() && asciiLower(name.substr(name.size() - tail.size())) == asciiLower(tail);
+}
+
+}  // namespace
+
+std::string saveNameFromText(const std::string &text, const std::string &solveExt) {
+    std::string name = fileNameFromText(text);
+    if (endsWithExt(name, solveExt)) name.resize(name.size() - solveExt.size() - 1);
     return name;
+}
+
+std::string saveNameFieldText(const std::string &name, const std::string &solveExt) {
+    return endsWithExt(name, solveExt) ? name + "." + solveExt : name;
 }
 
 std::string pathFromFileName(const std::string &name, bool bSaveStyle, const std::string &jigsPath,
@@ -168,21 +185,28 @@ TSaveName checkSaveName(const std::string &text, const std::string &jigsPath, co
         r.check = TSaveNameCheck::Empty;
         return r;
     }
-    r.fieldText = fileNameFromText(r.fieldText, true);
-    if (r.fieldText.empty()) {
+    const std::string name = saveNameFromText(r.fieldText, solveExt);
+    r.fieldText = saveNameFieldText(name, solveExt);
+    if (name.empty())
         r.check = TSaveNameCheck::NoName;
-        return r;
-    }
-    if (r.fieldText.find_first_of("\\/?") != std::string::npos) {
+    else if (name.find_first_of("\\/?") != std::string::npos)
         r.check = TSaveNameCheck::Invalid;
-        return r;
-    }
-    r.path = pathFromFileName(r.fieldText, true, jigsPath, solveExt);
-    if (!autoSavedPath.empty() && asciiLower(r.path) == asciiLower(autoSavedPath)) {
-        r.check = TSaveNameCheck::Invalid;
-        r.path.clear();
-    }
+    else if (name[0] == '.')
+        r.check = TSaveNameCheck::DotName;
+    else if (name.size() + 1 + solveExt.size() > kMaxFileNameBytes)
+        r.check = TSaveNameCheck::TooLong;
+    else if (const std::string path = pathFromFileName(name, true, jigsPath, solveExt);
+             !autoSavedPath.empty() && asciiLower(path) == asciiLower(autoSavedPath))
+        r.check = TSaveNameCheck::AutoSaved;
+    else
+        r.path = path;
     return r;
+}
+
+bool deleteListedFile(const std::string &path) {
+    if (deleteFile(path)) return true;
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 int32_t copyMissingDistJigs(const std::string &distPath, const std::string &jigsPath, const std::string &jigExt) {

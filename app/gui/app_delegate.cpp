@@ -6,10 +6,10 @@
 #include <QUrl>
 
 #include "table/app_state.h"
-#include "app/commands.h"
 #include "app/gui/about_box.h"
 #include "app/gui/file_flows.h"
 #include "app/gui/help_form.h"
+#include "app/gui/library_host_gui.h"
 #include "app/gui/language.h"
 #include "app/gui/options_form.h"
 #include "library/gui/download_form.h"
@@ -77,15 +77,12 @@ void MCAppDelegate::applicationDidFinishLaunching()
     form_->initForm();
     // Temporary files of saves that a crash or a kill stopped.
     removeStaleReplaceFiles(pFileNames->sJigsPath);
+    installLibraryHost();
     createOpenForm();
     createDownloadForm();
     createProgressForm();
     createOptionsForm();
-    // The background and information dialogs are made for each use.
-    arCommandReady[kCmdBkgAll] = arCommandReady[kCmdBkgCur] = arCommandReady[kCmdInfo] = true;
     createHelpForm();
-    // The system report needs nothing made beforehand.
-    arCommandReady[kCmdSystemReport] = true;
 
     // The settings load the interface language, which retitles the menus,
     // the toolbar, the play windows and the dialogs made above.

@@ -60,7 +60,7 @@ void noteRecentFile(const std::string &path)
 void askOpenFile(const std::string &path, bool bDirect)
 {
     std::string p = path;
-    if (!askSaveChanges())
+    if (!pOpenForm || !askSaveChanges())
         return;
     if (bDirect && fileExists(p) && pFileNames->isSavedGamePath(p) && readSolveHeader(p, false)) {
         openGameFile(p);
@@ -102,6 +102,7 @@ bool openGameFile(const std::string &path)
 
     int32_t side = 0;
     bool opened;
+    const uint64_t saidBefore = shownMessageCount();
     if (pFileNames->isJigsawPath(path)) {
         opened = readJigHeader(path, false) && newGameFromJig(path) && pFileNames->bOpen;
     } else {
@@ -133,6 +134,10 @@ bool openGameFile(const std::string &path)
                 glass->setVisible(true);
             bRedrawLevel = 1;
         }
+        // The reason is in the log; the player learns which file did not
+        // open, unless the step that failed has said why already.
+        if (shownMessageCount() == saidBefore)
+            showMessage(langFormat(getLangTextML("MS_CantOpenFile"), {lastPathPart(path)}));
         return false;
     }
 
@@ -190,6 +195,8 @@ int askSaveChanges()
 
 int saveSolveFileAs()
 {
+    if (!pOpenForm)
+        return 0;
     pOpenForm->setFormStyle(2);
     if (pOpenForm->runModal() != 1)
         return 0;

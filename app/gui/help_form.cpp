@@ -8,7 +8,6 @@
 #include <QTextDocument>
 
 #include "app/gui/main_form.h"
-#include "app/commands.h"
 #include "app/help_paths.h"
 #include "app/settings.h"
 #include "foundations/gui/form_kit.h"
@@ -242,14 +241,10 @@ void createHelpForm()
     freeHelpForm();
     pHelpForm = new MCHelp2;
     pHelpForm->initForm();
-    arCommandReady[kCmdHelpCont] = true;
-    arCommandReady[kCmdHelpQuick] = true;
 }
 
 void freeHelpForm()
 {
-    arCommandReady[kCmdHelpCont] = false;
-    arCommandReady[kCmdHelpQuick] = false;
     delete pHelpForm;
     pHelpForm = nullptr;
 }

@@ -653,8 +653,7 @@ void deselect()
 
 } // namespace
 
-// Commands whose dialog is built elsewhere: each stays disabled until its
-// flag in arCommandReady is set (app/commands.h); its slot says what to call.
+// Commands that run a dialog built elsewhere.
 
 void MCMainForm::MenuAppOptions()
 {

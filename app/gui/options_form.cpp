@@ -15,7 +15,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "app/commands.h"
 #include "app/options_logic.h"
 #include "app/settings.h"
 #include "builder/piece_images.h"
@@ -394,12 +393,10 @@ void createOptionsForm()
         return;
     pOptionsForm = new MCOptions;
     pOptionsForm->initForm();
-    arCommandReady[kCmdOptions] = true;
 }
 
 void freeOptionsForm()
 {
-    arCommandReady[kCmdOptions] = false;
     delete pOptionsForm;
     pOptionsForm = nullptr;
 }

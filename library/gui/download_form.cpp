@@ -7,8 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "app/commands.h"
-#include "app/gui/file_flows.h"
 #include "app/settings.h"
 #include "builder/jig_options.h"
 #include "foundations/file_names.h"
@@ -16,6 +14,7 @@
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
 #include "foundations/utils.h"
+#include "library/gui/library_host.h"
 #include "library/gui/open_form.h"
 #include "table/piece_ops.h"
 #include "table/play_globals.h"
@@ -176,7 +175,7 @@ void MCDownload::hideForm()
     if (!isBlankString(first) && askOkCancel(getLangTextML("Q_OpenFirstJigsaw")) == 1) {
         if (bHasSelection)
             unselectJigs();
-        askOpenFile(first, false);
+        libraryHost().askOpenFile(first, false);
     }
     if (p_SettingsChanged)
         writeSettings();
@@ -256,12 +255,10 @@ void createDownloadForm()
     pDownloadForm = new MCDownload;
     pDownloadForm->initForm();
     pDnProc = new ODnProc(pDownloadForm);
-    arCommandReady[kCmdDownload] = true;
 }
 
 void freeDownloadForm()
 {
-    arCommandReady[kCmdDownload] = false;
     delete pDnProc;
     pDnProc = nullptr;
     delete pDownloadForm;

@@ -9,10 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/commands.h"
 #include "app/game_files.h"
-#include "app/gui/game_files_gui.h"
-#include "app/gui/main_form.h"
 #include "builder/jig_options.h"
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
@@ -22,6 +19,7 @@
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
 #include "foundations/utils.h"
+#include "library/gui/library_host.h"
 
 MCOpen *pOpenForm = nullptr;
 uint8_t bOpenFormReady = 0;
@@ -33,8 +31,6 @@ namespace {
 // The window as laid out; controls keep their distance to its right and
 // bottom edges when it grows.
 constexpr int kBuildW = 788, kBuildH = 558, kMinW = 818, kMinH = 588;
-
-constexpr TPendingCommand kOpenFormCommands[] = {kCmdOpen, kCmdOpenRecent, kCmdSave, kCmdSaveAs};
 
 QString qs(const std::string &s) { return QString::fromStdString(s); }
 
@@ -54,15 +50,10 @@ void createOpenForm()
         return;
     pOpenForm = new MCOpen;
     pOpenForm->initForm();
-    // The File commands run through this dialog.
-    for (TPendingCommand c : kOpenFormCommands)
-        arCommandReady[c] = true;
 }
 
 void freeOpenForm()
 {
-    for (TPendingCommand c : kOpenFormCommands)
-        arCommandReady[c] = false;
     delete pOpenForm;
     pOpenForm = nullptr;
 }
@@ -223,11 +214,13 @@ void MCOpen::setFileName(const std::string &name)
 std::string MCOpen::GetFileNameFromText()
 {
     const bool save = iOpenFormStyle == 2;
-    const std::string name = fileNameFromText(o_FileName->text().toStdString(), save);
+    const std::string text = o_FileName->text().toStdString();
+    const std::string &ext = pFileNames->sSolveExt;
+    const std::string name = save ? saveNameFromText(text, ext) : fileNameFromText(text);
     if (name.empty())
         return {};
-    setFileName(name);
-    return pathFromFileName(name, save, pFileNames->sJigsPath, pFileNames->sSolveExt);
+    setFileName(save ? saveNameFieldText(name, ext) : name);
+    return pathFromFileName(name, save, pFileNames->sJigsPath, ext);
 }
 
 QWidget *MCOpen::selectedPage() const
@@ -319,7 +312,7 @@ void MCOpen::setFormStyle(int32_t s)
         rescanGames();
         setFileName(fileTitle(!pFileNames->sSolve.empty() ? pFileNames->sSolve : pFileNames->sJig));
         setSizeBoxTitle(rCurJigOpt.TotalTileNum);
-        o_PreviewThumb->setImage(nsiThumb);
+        o_PreviewThumb->setImage(libraryHost().gameThumb());
         setChoiseEnable(false);
         setCompVisible(true);
         o_JigsScrollView->select(nullptr);
@@ -348,9 +341,9 @@ void MCOpen::setFormStyle(int32_t s)
 int MCOpen::runModal()
 {
     // Over the middle of the main window.
-    if (pMainWindow && pMainWindow->isVisible()) {
+    if (const QWidget *main = libraryHost().mainWindow(); main && main->isVisible()) {
         QRect r = o_Window->frameGeometry();
-        r.moveCenter(pMainWindow->frameGeometry().center());
+        r.moveCenter(main->frameGeometry().center());
         o_Window->move(r.topLeft());
     }
     const int r = o_Window->exec();
@@ -441,9 +434,8 @@ void MCOpen::checkAndOpenFile()
     showMessage(langFormat(getLangTextML("MS_CantFindFile"), {o_FileName->text().toStdString()}));
 }
 
-void MCOpen::checkAndSaveFile()
+void MCOpen::checkAndSaveFile(const std::string &path)
 {
-    const std::string path = GetFileNameFromText();
     if (path.empty())
         return;
     if (fileExists(path) &&
@@ -469,19 +461,27 @@ void MCOpen::butOkPressed()
     if (iOpenFormStyle == 2) {
         const TSaveName n = checkSaveName(text, pFileNames->sJigsPath, pFileNames->sSolveExt, pFileNames->sAutoSaved);
         setFileName(n.fieldText);
-        if (n.check == TSaveNameCheck::NoName) {
-            showMessage(getLangTextML("MS_EnterFileName"));
+        const char *refusal = nullptr;
+        switch (n.check) {
+        case TSaveNameCheck::Ok: break;
+        case TSaveNameCheck::Empty: return;
+        case TSaveNameCheck::NoName: refusal = "MS_EnterFileName"; break;
+        case TSaveNameCheck::Invalid: refusal = "MS_InvalidFileName"; break;
+        case TSaveNameCheck::DotName: refusal = "MS_DotFileName"; break;
+        case TSaveNameCheck::TooLong: refusal = "MS_LongFileName"; break;
+        case TSaveNameCheck::AutoSaved: refusal = "MS_AutoSavedName"; break;
+        }
+        if (refusal) {
+            showMessage(getLangTextML(refusal));
             return;
         }
-        if (n.check == TSaveNameCheck::Invalid) {
-            showMessage(getLangTextML("MS_InvalidFileName"));
-            return;
-        }
+        // The path judged is the path written: the field is not read again.
+        sOpenFileName = n.path;
+        checkAndSaveFile(n.path);
+        return;
     }
     sOpenFileName = GetFileNameFromText();
-    if (iOpenFormStyle == 2) {
-        checkAndSaveFile();
-    } else if (checkAndShowFile()) {
+    if (checkAndShowFile()) {
         checkAndOpenFile();
     }
 }
@@ -499,12 +499,22 @@ void MCOpen::butExtraPressed()
 // ---------------------------------------------------------------------------
 // Grids, context menus, deleting, shipped jigsaws
 
-void MCOpen::openGridActed(MCOpenScrollView &grid, OListThumb &entry)
+bool MCOpen::openGridActed(MCOpenScrollView &grid, OListThumb &entry)
 {
-    setFileName(lastPathPart(entry.sAbsPath));
     MCOpenScrollView *other = &grid == o_JigsScrollView ? o_GamesScrollView : o_JigsScrollView;
     other->list.pSelThumb.reset();
+    if (!fileExists(entry.sAbsPath)) {
+        // Gone since the last scan: the grid catches up and shows nothing.
+        &grid == o_JigsScrollView ? rescanJigs() : rescanGames();
+        grid.list.pSelThumb.reset();
+        grid.redrawAll();
+        setFileName("");
+        checkAndShowFile();
+        return false;
+    }
+    setFileName(lastPathPart(entry.sAbsPath));
     checkAndShowFile();
+    return true;
 }
 
 void MCOpen::openGridDoubleClicked(MCOpenScrollView &)
@@ -533,7 +543,7 @@ void MCOpen::menuDelete(QAction *item)
         const std::string name = p_MenuSelThumb->sDisplayName;
         if (askOkCancel(langFormat(getLangTextML("Q_DeleteFile"), {name})) != 1)
             return;
-        if (!deleteFile(p_MenuSelThumb->sAbsPath)) {
+        if (!deleteListedFile(p_MenuSelThumb->sAbsPath)) {
             showMessage(langFormat(getLangTextML("MS_CantDeleteFile"), {name}));
             return;
         }
@@ -544,7 +554,7 @@ void MCOpen::menuDelete(QAction *item)
             return;
         while (grid->list.hasListThumbs()) {
             const OThumbEntryPtr first = grid->list.arListThumbs[0];
-            if (!deleteFile(pathOf(first))) {
+            if (!deleteListedFile(pathOf(first))) {
                 showMessage(langFormat(getLangTextML("MS_CantDeleteFile"), {first->sDisplayName}));
                 break;
             }

@@ -172,7 +172,8 @@ public:
     void setCompVisible(bool visible);
 
     void checkAndOpenFile();
-    void checkAndSaveFile();
+    // Asks before a file is replaced, then ends the run with the path.
+    void checkAndSaveFile(const std::string &path);
     // Shows the file the name field names; whether OK ends up enabled.
     bool checkAndShowFile();
 
@@ -202,7 +203,7 @@ public:
     bool getSeed(int32_t &seed);
 
     // OOpenGridListener.
-    void openGridActed(MCOpenScrollView &grid, OListThumb &entry) override;
+    bool openGridActed(MCOpenScrollView &grid, OListThumb &entry) override;
     void openGridDoubleClicked(MCOpenScrollView &grid) override;
     QMenu *showPopupMenu(MCOpenScrollView &grid, const std::shared_ptr<OListThumb> &entry) override;
 
@@ -225,9 +226,6 @@ extern MCOpen *pOpenForm;
 extern uint8_t bOpenFormReady;
 extern int32_t iOpenFormStyle;
 extern std::string sOpenFileName;
-
-// The comment shown for a file that does not read (not translated).
-inline constexpr const char *kInvalidJigsawText = "Invalid Jigsaw";
 
 // Makes the dialog and builds it; frees it.
 void createOpenForm();

@@ -1,6 +1,10 @@
 #include "library/gui/open_grid.h"
 
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include "foundations/utils.h"
 
 MCOpenScrollView::MCOpenScrollView(int32_t page, QWidget *parent)
     : OThumbGrid(kOpenThumbMetrics, parent), iPage(page)
@@ -25,17 +29,44 @@ bool MCOpenScrollView::loadThumb(OThumbEntry &entry)
     return loadOpenThumb(static_cast<OListThumb &>(entry), list.m);
 }
 
+void MCOpenScrollView::drawOverlay(QPainter &p, const OThumbEntry &entry)
+{
+    if (entry.image || !static_cast<const OListThumb &>(entry).bUnreadable)
+        return;
+    p.save();
+    p.setPen(&entry == list.pSelThumb.get() ? palette().color(QPalette::HighlightedText) : QColor(0, 0, 0));
+    const TMyRect &r = entry.mrThumb;
+    p.drawText(QRect(r.L, r.T, r.W, r.H), Qt::AlignCenter, QString::fromUtf8(kInvalidJigsawText));
+    p.restore();
+}
+
+void MCOpenScrollView::thumbLoaded(OThumbEntry &entry)
+{
+    if (static_cast<const OListThumb &>(entry).bUnreadable &&
+        intersectMyRects(nullptr, entry.mrThumb, documentVisibleRect()))
+        redrawDocRect(entry.mrThumb);
+}
+
 void MCOpenScrollView::mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event)
 {
     // A right press comes back as the context menu, which acts the same.
     if (!list.bList || (event && event->button() == Qt::RightButton))
         return;
+    if (event && p_GoneAt) {
+        if (event->timestamp() - *p_GoneAt <= quint64(QApplication::doubleClickInterval()))
+            return;
+        p_GoneAt.reset();
+    }
     if (hit)
         select(hit);
     const OThumbEntryPtr act = hit ? hit : list.pSelThumb;
     if (!act || !listener)
         return;
-    listener->openGridActed(*this, static_cast<OListThumb &>(*act));
+    if (!listener->openGridActed(*this, static_cast<OListThumb &>(*act))) {
+        if (event)
+            p_GoneAt = event->timestamp();
+        return;
+    }
     if (event && event->type() == QEvent::MouseButtonDblClick && event->button() == Qt::LeftButton)
         listener->openGridDoubleClicked(*this);
 }

@@ -4,6 +4,8 @@
 // tells it through OOpenGridListener.
 #pragma once
 
+#include <QtGlobal>
+#include <optional>
 #include <string>
 
 #include "library/gui/thumb_grid.h"
@@ -18,8 +20,9 @@ public:
     virtual ~OOpenGridListener() = default;
     // An entry was clicked (or the selection was clicked beside every cell):
     // the dialog shows it (its name, the other grid's selection cleared, the
-    // preview).
-    virtual void openGridActed(MCOpenScrollView &grid, OListThumb &entry) = 0;
+    // preview). False when its file is gone: the entry has left the list and
+    // a double-click does nothing more.
+    virtual bool openGridActed(MCOpenScrollView &grid, OListThumb &entry) = 0;
     // A double-click acted: the dialog's OK.
     virtual void openGridDoubleClicked(MCOpenScrollView &grid) = 0;
     // The context menu for the grid and its entry (null: none), or null.
@@ -46,6 +49,15 @@ public:
 
 protected:
     bool loadThumb(OThumbEntry &entry) override;
+    // A file that does not read says so in its picture's frame, drawn as
+    // soon as the loader finds it out.
+    void drawOverlay(QPainter &p, const OThumbEntry &entry) override;
+    void thumbLoaded(OThumbEntry &entry) override;
     void mouseDown(const OThumbEntryPtr &hit, QMouseEvent *event) override;
     QMenu *menuForEvent(const QPoint &pos) override;
+
+private:
+    // When a press acted on an entry whose file was gone (event time, ms):
+    // the rest of its double-click would land on whatever took the cell.
+    std::optional<quint64> p_GoneAt;
 };

@@ -9,11 +9,10 @@
 
 namespace {
 
-TCommandState gameState(bool ready = true)
+TCommandState gameState()
 {
     TCommandState s;
     s.bGameOpen = true;
-    s.ready.fill(ready);
     return s;
 }
 
@@ -26,13 +25,11 @@ TEST(Commands, EnablingOverEveryItemAndButton)
         std::string items, buttons;
     };
     TCommandState none;
-    none.ready.fill(true);
     TCommandState single = gameState(), selection = gameState(), pocket = gameState(), solved = gameState();
     single.bSingleWin = true;
     selection.bHasSelection = true;
     pocket.bPocketVisible = true;
     solved.bSolved = true;
-    TCommandState noneNoGame;  // nothing wired, no game
     const Row rows[] = {
         {"no game", none,
          "1111001111" "1111000110" "0000000000" "1000000000" "1111111", "1010000000000000011"},
@@ -47,11 +44,6 @@ TEST(Commands, EnablingOverEveryItemAndButton)
         // The solved-image item has no command, solved or not.
         {"solved", solved,
          "1111001111" "1111110111" "1111110111" "1111100000" "1111111", "1111111111111101111"},
-        // Commands whose dialogs are not wired stay disabled.
-        {"game, nothing wired", gameState(false),
-         "1101001101" "0000000011" "1100010111" "1111100000" "1001101", "0000010111111101100"},
-        {"no game, nothing wired", noneNoGame,
-         "1101001101" "0000000010" "0000000000" "1000000000" "1001101", "0000000000000000000"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

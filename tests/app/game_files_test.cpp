@@ -1009,7 +1009,8 @@ TEST_F(GameFiles, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeTestGame(TTestGameSpec{});
-        autosave.bNeedSave = mark.bEdited = true;
+        autosave.bNeedSave = autosave.bNeedAutoSave = mark.bEdited = true;
+        host.sTitle = "before.svm";
         messages.shown.clear();
         c.arrange();
         const bool saved = saveSolveFile(c.path, false);
@@ -1017,11 +1018,21 @@ TEST_F(GameFiles, AFailedSaveKeepsThePreviousFileAndSaysSo) {
         EXPECT_FALSE(saved);
         EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
         EXPECT_EQ(readFileBytes(target), old);
+        // The game stands as it stood: its title and both modified marks.
+        EXPECT_EQ(host.sTitle, "before.svm");
         EXPECT_TRUE(autosave.bNeedSave);
+        EXPECT_TRUE(autosave.bNeedAutoSave);
         EXPECT_TRUE(mark.bEdited);
         EXPECT_EQ(bBusy, 0);
         EXPECT_FALSE(fs::is_regular_file(pFileNames->sTempSolve));
     }
+    // A failed autosave gives up until the next change and leaves the rest.
+    fs::create_directory(pFileNames->sTempSolve);
+    EXPECT_FALSE(saveSolveFile(target, true));
+    fs::remove(pFileNames->sTempSolve);
+    EXPECT_FALSE(autosave.bNeedAutoSave);
+    EXPECT_TRUE(autosave.bNeedSave);
+    EXPECT_EQ(host.sTitle, "before.svm");
     // The same save succeeds once the way is free.
     messages.shown.clear();
     ASSERT_TRUE(saveSolveFile(target, false));

@@ -151,9 +151,13 @@ TEST(OpenGridScan, FirstScanAndRescans) {
     EXPECT_FALSE(r.relayout || r.changed);
     ASSERT_NE(l.pSelThumb, nullptr);
     EXPECT_EQ(l.pSelThumb->sDisplayName, "b");
-    // No match leaves the selection as it was.
-    updateListThumbs(l, d.path(), "tlv", d.file("zzz.tlv"));
+    // A blank path leaves the selection as it was; a path that is not in the
+    // list selects nothing.
+    updateListThumbs(l, d.path(), "tlv", " ");
+    ASSERT_NE(l.pSelThumb, nullptr);
     EXPECT_EQ(l.pSelThumb->sDisplayName, "b");
+    updateListThumbs(l, d.path(), "tlv", d.file("zzz.tlv"));
+    EXPECT_EQ(l.pSelThumb, nullptr);
 
     // A folder that went away empties the list, which stays a list.
     fs::remove_all(d.dir);
@@ -254,17 +258,26 @@ TEST(ThumbLoader, ShippedJigsawsGiveCentredPicturesAndBrokenFilesNone) {
 TEST(SaveName, TheRuleOfTheNameField) {
     const std::string D = "/data";
     const std::string autosaved = D + "/autosaved.svm";
+    const std::string longest(kMaxFileNameBytes - 4, 'n');  // with ".svm", as long as a file name may be
+    // A name of two-byte letters one byte too long: the limit counts UTF-8 bytes.
+    std::string umlauts;
+    while (umlauts.size() + 4 <= kMaxFileNameBytes) umlauts += "\xc3\xa4";
     struct Case {
-        const char *text;
+        std::string text;
         TSaveNameCheck check;
-        const char *field;
-        const char *path;
+        std::string field;
+        std::string path;
     } cases[] = {
         {" game ", TSaveNameCheck::Ok, "game", "/data/game.svm"},
         {"\tmy game\t", TSaveNameCheck::Ok, "my game", "/data/my game.svm"},
         {"a/b/c.svm", TSaveNameCheck::Ok, "c", "/data/c.svm"},
-        {"x.tlv", TSaveNameCheck::Ok, "x", "/data/x.svm"},
-        {"x.y.svm", TSaveNameCheck::Ok, "x.y", "/data/x.y.svm"},
+        {"Trip.2027.01", TSaveNameCheck::Ok, "Trip.2027.01", "/data/Trip.2027.01.svm"},
+        {"x.tlv", TSaveNameCheck::Ok, "x.tlv", "/data/x.tlv.svm"},
+        {"x.y.SVM", TSaveNameCheck::Ok, "x.y", "/data/x.y.svm"},
+        {"name.", TSaveNameCheck::Ok, "name.", "/data/name..svm"},
+        // Only one extension comes off; the field keeps the second, so that
+        // reading it back names the same file.
+        {"g.svm.svm", TSaveNameCheck::Ok, "g.svm.svm", "/data/g.svm.svm"},
         {"../../etc/passwd", TSaveNameCheck::Ok, "passwd", "/data/passwd.svm"},
         {"", TSaveNameCheck::Empty, "", ""},
         {"   ", TSaveNameCheck::Empty, "", ""},
@@ -272,8 +285,16 @@ TEST(SaveName, TheRuleOfTheNameField) {
         {"dir/", TSaveNameCheck::Ok, "dir", "/data/dir.svm"},
         {"a?b", TSaveNameCheck::Invalid, "a?b", ""},
         {"a\\b", TSaveNameCheck::Invalid, "a\\b", ""},
-        {"autosaved", TSaveNameCheck::Invalid, "autosaved", ""},
-        {"AutoSaved.SVM", TSaveNameCheck::Invalid, "AutoSaved", ""},
+        {".hidden", TSaveNameCheck::DotName, ".hidden", ""},
+        {"..", TSaveNameCheck::DotName, "..", ""},
+        {longest, TSaveNameCheck::Ok, longest, "/data/" + longest + ".svm"},
+        {longest + "n", TSaveNameCheck::TooLong, longest + "n", ""},
+        {umlauts, TSaveNameCheck::TooLong, umlauts, ""},
+        {"autosaved", TSaveNameCheck::AutoSaved, "autosaved", ""},
+        {"AutoSaved.SVM", TSaveNameCheck::AutoSaved, "AutoSaved", ""},
+        // Names that only begin like the autosave file are other files.
+        {"autosaved.x.y", TSaveNameCheck::Ok, "autosaved.x.y", "/data/autosaved.x.y.svm"},
+        {"autosaved.svm.svm", TSaveNameCheck::Ok, "autosaved.svm.svm", "/data/autosaved.svm.svm"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -281,11 +302,32 @@ TEST(SaveName, TheRuleOfTheNameField) {
         EXPECT_EQ(r.check, c.check);
         EXPECT_EQ(r.fieldText, c.field);
         EXPECT_EQ(r.path, c.path);
+        // The field, read back, gives the same verdict and path.
+        const TSaveName again = checkSaveName(r.fieldText, D, "svm", autosaved);
+        EXPECT_EQ(again.fieldText, r.fieldText);
+        EXPECT_EQ(again.path, r.path);
     }
     // In the open style the name keeps its extension and gets none.
-    EXPECT_EQ(fileNameFromText("  sub/Ladybird.tlv ", false), "Ladybird.tlv");
+    EXPECT_EQ(fileNameFromText("  sub/Ladybird.tlv "), "Ladybird.tlv");
     EXPECT_EQ(pathFromFileName("Ladybird.tlv", false, D, "svm"), "/data/Ladybird.tlv");
     EXPECT_EQ(pathFromFileName("", false, D, "svm"), "");
+}
+
+TEST(DeleteListedFile, AFileAlreadyGoneCountsAsDeleted) {
+    TempFolder d;
+    d.touch("here.svm");
+    fs::create_directory(d.dir / "folder.svm");
+    fs::create_symlink(d.dir / "nowhere.svm", d.dir / "dangling.svm");
+    struct Case {
+        const char *name;
+        bool deleted;
+    } cases[] = {{"here.svm", true}, {"gone.svm", true}, {"dangling.svm", true}, {"folder.svm", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(deleteListedFile(d.file(c.name)), c.deleted);
+        EXPECT_EQ(fs::exists(fs::symlink_status(d.dir / c.name)), !c.deleted);
+    }
+    EXPECT_FALSE(deleteListedFile(""));
 }
 
 TEST(DistJigs, MissingShippedJigsawsAreCopiedAndNoneIsOverwritten) {

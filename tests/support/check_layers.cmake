@@ -1,5 +1,8 @@
 # Fails when a lower layer includes a higher one. The layers, lowest first:
-# foundations, builder, table, then app and library (which call each other).
+# foundations, builder, table, then app and library. The library uses the
+# application's core (the game files, the settings) but not its windows: its
+# dialogs reach the main form and the file flows through their host
+# (library/gui/library_host.h), so nothing of library/ includes app/gui/.
 set(order foundations builder table)
 set(higher_foundations builder table app library)
 set(higher_builder table app library)
@@ -16,6 +19,13 @@ foreach(layer IN LISTS order)
         endif()
       endforeach()
     endforeach()
+  endforeach()
+endforeach()
+file(GLOB_RECURSE files ${ROOT}/library/*.cpp ${ROOT}/library/*.h)
+foreach(f IN LISTS files)
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"app/gui/")
+  foreach(line IN LISTS lines)
+    list(APPEND bad "${f}: ${line}")
   endforeach()
 endforeach()
 if(bad)

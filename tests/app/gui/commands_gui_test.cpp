@@ -112,18 +112,4 @@ TEST_F(Commands, GameCommandsWaitForAGameAndThenWork)
     EXPECT_TRUE(arMainMenuItems[19]->isChecked());
 }
 
-TEST_F(Commands, CommandsOfDialogsNotYetBuiltStayDisabled)
-{
-    // With a game open, so that only the ready flags decide.
-    ASSERT_TRUE(openSmallGame());
-    const struct {
-        int item;
-        TPendingCommand cmd;
-    } pending[] = {{2, kCmdOptions}, {8, kCmdOpen}, {14, kCmdSave}, {15, kCmdSaveAs}, {17, kCmdDownload},
-                   {22, kCmdBkgAll}, {23, kCmdBkgCur}, {24, kCmdInfo}, {41, kCmdHelpCont},
-                   {42, kCmdHelpQuick}, {45, kCmdSystemReport}};
-    for (const auto &p : pending)
-        EXPECT_EQ(arMainMenuItems[p.item]->isEnabled(), arCommandReady[size_t(p.cmd)]) << p.item;
-}
-
 } // namespace

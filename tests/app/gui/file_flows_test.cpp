@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "builder/pieces.h"
 #include "foundations/file_names.h"
 #include "foundations/interaction.h"
+#include "foundations/lang.h"
 #include "library/gui/open_form.h"
 #include "modal_helper.h"
 #include "table/autosave_state.h"
@@ -119,8 +121,42 @@ TEST_F(FileFlows, SaveChangesDecisions)
     }
 }
 
-TEST_F(FileFlows, AFileThatDoesNotOpenLeavesTheGameAsItWas)
+TEST_F(FileFlows, SaveAsWritesTheNameTypedAndAFailureLeavesTheGameOnItsFile)
 {
+    ScriptedBoxes boxes;
+    auto saveAs = [&](const char *typed) {
+        int r = -1;
+        withModal([&] { r = saveSolveFileAs(); },
+                  [&](QWidget *) {
+                      pOpenForm->o_FileName->setText(QString::fromUtf8(typed));
+                      QTest::keyClick(pOpenForm->o_FileName, Qt::Key_Return);
+                  });
+        return r;
+    };
+    ASSERT_EQ(saveAs("Trip.2027.01"), 1);
+    EXPECT_TRUE(fs::is_regular_file(D + "/Trip.2027.01.svm"));
+    EXPECT_FALSE(fs::exists(D + "/Trip.svm"));
+    EXPECT_EQ(names->sSolve, D + "/Trip.2027.01.svm");
+    EXPECT_EQ(gameFilesHost().sTitle, "Trip.2027.01.svm");
+
+    // The temporary file cannot be made: the save under the new name fails.
+    pAutosave->bNeedSave = true;
+    fs::create_directory(names->sTempSolve);
+    EXPECT_EQ(saveAs("Elsewhere"), 0);
+    fs::remove(names->sTempSolve);
+    EXPECT_FALSE(fs::exists(D + "/Elsewhere.svm"));
+    EXPECT_EQ(names->sSolve, D + "/Trip.2027.01.svm");
+    EXPECT_EQ(gameFilesHost().sTitle, "Trip.2027.01.svm");
+    EXPECT_TRUE(pAutosave->bNeedSave);
+}
+
+TEST_F(FileFlows, AFileThatDoesNotOpenSaysSoAndLeavesTheGameAsItWas)
+{
+    OLangP lang(*names);
+    if (auto d = readStringsFile(lang.getLangFilePath("english")))
+        lang.setDict(std::move(*d));
+    pLang = &lang;
+    ScriptedBoxes boxes;
     // Pockets 1 and 3 of the test game are shown; so are the thumbnail window.
     OMyWin *thumb = getWinByIndex(MW_THUMB);
     thumb->setVisible(true);
@@ -128,9 +164,44 @@ TEST_F(FileFlows, AFileThatDoesNotOpenLeavesTheGameAsItWas)
     const int32_t pieces = rCurJigOpt.TotalTileNum;
     std::ofstream(D + "/Broken.tlv") << "TOLVA1.0";
     std::ofstream(D + "/Broken.svm") << "TOLVASLV1.0 and nothing more";
-    for (const char *file : {"/Broken.tlv", "/Broken.svm", "/Gone.svm"}) {
+    // A jigsaw whose header and thumbnail read but whose picture is no picture:
+    // the first bytes of the picture block's payload are overwritten.
+    {
+        std::fstream f(names->sDistJigsPath + "Aqua.tlv", std::ios::in | std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(f)), {});
+        auto u32At = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, bytes.data() + at, 4);
+            return size_t(v);
+        };
+        const size_t body = 31 + u32At(27);
+        const size_t picture = body + 4 + u32At(body) + 4;
+        ASSERT_LT(picture + 64, bytes.size());
+        std::fill_n(bytes.begin() + long(picture), 64, '\0');
+        std::ofstream(D + "/Damaged.tlv", std::ios::binary).write(bytes.data(), long(bytes.size()));
+    }
+    // A saved game whose header reads and whose state part is refused: its
+    // first piece lies in window 9, which no game has.
+    ASSERT_TRUE(saveSolveFile(D + "/Refused.svm", false));
+    pAutosave->bNeedSave = true;
+    {
+        std::fstream f(D + "/Refused.svm", std::ios::in | std::ios::out | std::ios::binary);
+        uint32_t tail = 0;
+        f.seekg(15);
+        f.read(reinterpret_cast<char *>(&tail), 4);
+        f.seekp(long(tail) + 45 + long(offsetof(TJig, win)));
+        f.put(9);
+    }
+    const std::string files[] = {"Broken.tlv", "Broken.svm", "Gone.svm", "Damaged.tlv", "Refused.svm"};
+    for (const std::string &file : files) {
         SCOPED_TRACE(file);
-        EXPECT_FALSE(openGameFile(D + file));
+        boxes.said.clear();
+        if (file == "Damaged.tlv")
+            ASSERT_TRUE(readJigHeader(D + "/" + file, false));
+        if (file == "Refused.svm")
+            ASSERT_TRUE(readSolveHeader(D + "/" + file, false));
+        EXPECT_FALSE(openGameFile(D + "/" + file));
+        EXPECT_EQ(boxes.said, std::vector<std::string>{"The file \"" + file + "\" cannot be opened."});
         EXPECT_TRUE(names->bOpen);
         EXPECT_EQ(rCurJigOpt.TotalTileNum, pieces);
         EXPECT_TRUE(thumb->bVisible);
@@ -138,6 +209,15 @@ TEST_F(FileFlows, AFileThatDoesNotOpenLeavesTheGameAsItWas)
             EXPECT_EQ(getWinByIndex(MW_POCKET + k)->bVisible, k % 2 == 1) << k;
         EXPECT_TRUE(pAutosave->bNeedSave);
     }
+    // With no game in play the damaged jigsaw says so too, and the table stays empty.
+    freeJigs();
+    names->bOpen = false;
+    boxes.said.clear();
+    ASSERT_TRUE(readJigHeader(D + "/Damaged.tlv", false));
+    EXPECT_FALSE(openGameFile(D + "/Damaged.tlv"));
+    EXPECT_EQ(boxes.said.size(), 1u);
+    EXPECT_FALSE(names->bOpen);
+    pLang = nullptr;
 }
 
 TEST_F(FileFlows, ASavedGameOpensOnTheSideItsPiecesLieOn)

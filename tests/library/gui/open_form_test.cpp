@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -29,6 +30,25 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A double-click as the window system delivers it: press, release, a second
+// press and the double-click event, release, all within the interval.
+void systemDoubleClick(QWidget *w, QPoint pos)
+{
+    static quint64 t = 1000000;
+    t += 10000;
+    const QPoint global = w->mapToGlobal(pos);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons, quint64 at) {
+        QMouseEvent e(type, pos, global, Qt::LeftButton, buttons, {});
+        e.setTimestamp(at);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, t);
+    send(QEvent::MouseButtonRelease, Qt::NoButton, t + 60);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, t + 120);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, t + 120);
+    send(QEvent::MouseButtonRelease, Qt::NoButton, t + 180);
+}
 
 class OpenForm : public ::testing::Test {
 protected:
@@ -200,9 +220,17 @@ TEST_F(OpenForm, SaveStyleNames)
         const char *path;      // chosen
         const char *said;      // the box's key, "" none
     } cases[] = {
-        {" sub/New game.tlv ", {}, 1, "/New game.svm", ""},
+        {" sub/New game.svm ", {}, 1, "/New game.svm", ""},
+        {"Trip.2027.01", {}, 1, "/Trip.2027.01.svm", ""},
+        {"autosaved.x.y", {}, 1, "/autosaved.x.y.svm", ""},
         {"a?b", {}, -1, "", "MS_InvalidFileName"},
-        {"autosaved", {}, -1, "", "MS_InvalidFileName"},
+        {"autosaved", {}, -1, "", "MS_AutoSavedName"},
+        {"AUTOSAVED.svm", {}, -1, "", "MS_AutoSavedName"},
+        {".hidden", {}, -1, "", "MS_DotFileName"},
+        {"very long name that the file system cannot hold at all, since it is longer than two hundred "
+         "and fifty-five bytes once the extension of a saved game is added to it, which is the most that "
+         "a name of one file may have on the file systems where this game runs, so it is refused.",
+         {}, -1, "", "MS_LongFileName"},
         {".svm", {}, -1, "", "MS_EnterFileName"},
         {"Game", {2}, -1, "", "Q_OverwriteFile"},   // Cancel keeps the dialog
         {"Game", {1}, 1, "/Game.svm", "Q_OverwriteFile"},
@@ -291,6 +319,71 @@ TEST_F(OpenForm, DeletingAndRestoring)
     f.showPopupMenu(jigs, jigs.thumbAt(0));
     f.menuDelete(f.o_MenuJigsDel);
     EXPECT_EQ(jigs.list.count(), 12u);
+}
+
+TEST_F(OpenForm, AFileGoneBehindTheDialogsBackCountsAsDeleted)
+{
+    makeSavedGame("a");
+    makeSavedGame("b");
+    makeSavedGame("c");
+    makeSavedGame("d");
+    ScriptedBoxes boxes;
+    MCOpen &f = form();
+    sOpenFileName.clear();
+    f.setFormStyle(1);
+    MCOpenScrollView &jigs = *f.o_JigsScrollView, &games = *f.o_GamesScrollView;
+    ASSERT_EQ(games.list.count(), 4u);
+
+    // Deleting one that is already gone: no complaint, it leaves the list.
+    fs::remove(D + "/a.svm");
+    boxes.answers = {1};
+    f.showPopupMenu(games, games.thumbAt(0));
+    f.menuDelete(f.o_MenuGamesDel);
+    EXPECT_EQ(boxes.said.size(), 1u);  // the question only
+    EXPECT_EQ(games.list.count(), 3u);
+    EXPECT_EQ(games.thumbAt(0)->sDisplayName, "b");
+
+    // Deleting all goes on past one that is gone.
+    fs::remove(D + "/c.svm");
+    boxes.said.clear();
+    boxes.answers = {1};
+    f.showPopupMenu(games, nullptr);
+    f.menuDelete(f.o_MenuGamesDelAll);
+    EXPECT_EQ(boxes.said.size(), 1u);
+    EXPECT_EQ(games.list.count(), 0u);
+    EXPECT_FALSE(fs::exists(D + "/b.svm") || fs::exists(D + "/d.svm"));
+
+    // A double-click on a jigsaw that is gone stays on the jigsaw page, which
+    // no longer lists it, with nothing selected and OK disabled: its second
+    // press does not act on the jigsaw that moved into the cell meanwhile.
+    sOpenFileName.clear();
+    f.setFileName("");
+    f.setFormStyle(1);
+    f.selectPage(f.p_PageJigs);
+    const size_t count = jigs.list.count();
+    const std::string gone = jigs.thumbAt(2)->sAbsPath;
+    fs::remove(gone);
+    withModal([&] { f.runModal(); },
+              [&](QWidget *) {
+                  const OThumbEntry &e = *jigs.list.arListThumbs[2];
+                  systemDoubleClick(jigs.viewport(), QPoint(e.mrCell.L + 20, e.mrCell.T + 20));
+                  EXPECT_EQ(f.selectedPage(), f.p_PageJigs);
+                  f.butCancelPressed();
+              });
+    EXPECT_EQ(jigs.list.count(), count - 1);
+    for (size_t i = 0; i < jigs.list.count(); ++i)
+        EXPECT_NE(jigs.thumbAt(i)->sAbsPath, gone);
+    EXPECT_EQ(jigs.selThumb(), nullptr);
+    EXPECT_FALSE(f.o_ButOk->isEnabled());
+    EXPECT_EQ(f.o_FileName->text(), QString());
+
+    // Asked for a file that is not in the grid, the dialog selects nothing.
+    jigs.list.pSelThumb = jigs.thumbAt(0);
+    sOpenFileName = D + "/Elsewhere.tlv";
+    f.setFileName("Elsewhere.tlv");
+    f.setFormStyle(1);
+    EXPECT_EQ(jigs.selThumb(), nullptr);
+    EXPECT_FALSE(f.o_ButOk->isEnabled());
 }
 
 TEST_F(OpenForm, LevelPageOptionsCountsAndSeed)

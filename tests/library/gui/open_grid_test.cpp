@@ -3,9 +3,11 @@
 #include "library/gui/open_grid.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "foundations/file_names.h"
@@ -17,7 +19,11 @@ namespace {
 struct Listener : OOpenGridListener {
     std::vector<std::string> acted;
     int doubles = 0;
-    void openGridActed(MCOpenScrollView &, OListThumb &e) override { acted.push_back(e.sDisplayName); }
+    bool openGridActed(MCOpenScrollView &, OListThumb &e) override
+    {
+        acted.push_back(e.sDisplayName);
+        return true;
+    }
     void openGridDoubleClicked(MCOpenScrollView &) override { ++doubles; }
     QMenu *showPopupMenu(MCOpenScrollView &, const std::shared_ptr<OListThumb> &) override { return nullptr; }
 };
@@ -62,6 +68,52 @@ TEST(OpenGrid, LoadsPicturesAndReportsClicks)
     QTest::mouseDClick(vp, Qt::LeftButton, {}, QPoint(395, 20));
     EXPECT_TRUE(l.acted.empty());
     EXPECT_EQ(l.doubles, 1);
+    pFileNames = nullptr;
+    fs::remove_all(dir);
+}
+
+TEST(OpenGrid, AFileThatDoesNotReadIsCaptionedInvalid)
+{
+    OFileNames names(TOLVA_SOURCE_RESOURCES);
+    pFileNames = &names;
+    const fs::path dir = fs::path(::testing::TempDir()) / "open-grid-invalid";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "Broken.svm") << "TOLVASLV1.0 and nothing more";
+
+    MCOpenScrollView grid(1, nullptr);
+    grid.resize(400, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.updateListThumbs(dir.string(), "svm", "");
+    ASSERT_EQ(grid.list.count(), 1u);
+    QTRY_VERIFY_WITH_TIMEOUT(!grid.bReadThumbTimerActive(), 10000);
+    const OListThumb &e = *grid.thumbAt(0);
+    EXPECT_TRUE(e.bUnreadable);
+    EXPECT_EQ(e.image, nullptr);
+    // The caption stands inside the picture's frame, on the screen (not
+    // only in a fresh rendering): the failed read redraws the cell.
+    auto darkOnScreen = [&] {
+        const QPoint at = grid.viewport()->mapTo(&grid, QPoint(0, 0));
+        const QImage shot = grid.screen()->grabWindow(grid.winId()).toImage();
+        int dark = 0;
+        for (int y = e.mrThumb.T + 3; y < e.mrThumb.T + e.mrThumb.H - 3; ++y)
+            for (int x = e.mrThumb.L + 3; x < e.mrThumb.L + e.mrThumb.W - 3; ++x)
+                dark += qGray(shot.pixel(at.x() + x, at.y() + y)) < 96;
+        return dark;
+    };
+    // The redraw a failed read asks for is painted by the next turn of the
+    // event loop; nothing else repaints the grid meanwhile.
+    QApplication::processEvents();
+    QTest::qWait(50);
+    EXPECT_GT(darkOnScreen(), 20);
+
+    // Replaced by a readable file: the next scan tries again and the caption goes.
+    fs::remove(dir / "Broken.svm");
+    fs::copy_file(names.sDistJigsPath + "Aqua.tlv", dir / "Broken.svm");
+    fs::last_write_time(dir / "Broken.svm", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    grid.updateListThumbs(dir.string(), "svm", "");
+    EXPECT_FALSE(grid.thumbAt(0)->bUnreadable);
     pFileNames = nullptr;
     fs::remove_all(dir);
 }
