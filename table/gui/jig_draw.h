@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "foundations/gui/gl_textures.h"
 #include "foundations/image.h"
 #include "table/play_host.h"
 
@@ -45,8 +46,10 @@ void freeJigAtlas();
 // Whether piece i is drawn from the atlas with this image. An atlas whose
 // pages went with a lost context is built again here first.
 bool jigAtlasHolds(int32_t i, const OMyImage *image);
-// The atlas's pages now (0 when there is none).
+// The atlas's pages now (0 when there is none), and page p (all zero past
+// the last).
 int32_t jigAtlasPageCount();
+TEX_ATLAS_PAGE jigAtlasPage(int32_t p);
 // Limits the pages' side (0: the context's largest rectangle texture), so
 // that tests can spread a small game over several pages.
 void setJigAtlasPageLimit(int32_t side);
