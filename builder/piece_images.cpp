@@ -168,12 +168,14 @@ void embossStyle(OMyImage &image) {
 }
 
 // Cuts images 0 .. n - 1 (cut(k) cuts the k-th and names its piece) on all
-// processors; the calling thread cuts too, and between its own images hands
-// every finished one to the stream, so that the upload runs alongside the
-// cutting. Memory running out fails the cut (ok false); the rest is still
-// cut and counted, but no longer handed over.
-template <class F>
-void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
+// processors; the calling thread first prepares the stream (prepare(), run
+// while the other threads already cut: making the atlas pages may take a
+// while), then cuts too, and between its own images hands every finished
+// one to the stream, so that the upload runs alongside the cutting. Memory
+// running out fails the cut (ok false); the rest is still cut and counted,
+// but no longer handed over.
+template <class F, class P>
+void cutStreaming(int32_t n, F &&cut, P &&prepare, std::atomic<bool> &ok) {
     std::atomic<int32_t> next{0};
     std::mutex guard;
     std::condition_variable finished;
@@ -203,6 +205,11 @@ void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
         for (int32_t t = 0; t < workers; t++) pool.emplace_back(work);
     } catch (...) {
         // No more threads to be had: those started and this one do it all.
+    }
+    try {
+        prepare();
+    } catch (...) {
+        ok = false;  // the workers must still be joined
     }
     auto hand = [&](int32_t i) {
         if (i < 0 || !ok) return;
@@ -307,11 +314,13 @@ bool buildPieceImages(bool bCreate) {
     if (gStream) {
         std::vector<int32_t> widths(static_cast<size_t>(n)), heights(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; i++) pieceImageSize(i, widths[size_t(i)], heights[size_t(i)]);
-        gStream->prepare(n, widths.data(), heights.data());
-        cutStreaming(n, [&](int32_t k) {
-            cutOne(k);
-            return order[k];
-        }, ok);
+        cutStreaming(
+            n,
+            [&](int32_t k) {
+                cutOne(k);
+                return order[k];
+            },
+            [&] { gStream->prepare(n, widths.data(), heights.data()); }, ok);
         gStream->done(ok);
     } else {
         // Memory running out in a worker fails the cut like an image that

@@ -25,8 +25,10 @@ using TPieceImageUploader = void (*)(int32_t index, OMyImage &image);
 void setPieceImageUploader(TPieceImageUploader uploader);
 // Hands the images to the GL layer while they are being cut, so that their
 // upload overlaps the cutting: prepare once with the count and every image's
-// size (widths and heights by index) before any is cut; ready for each image
-// as soon as it is cut and embossed, in any order, on the calling thread;
+// size (widths and heights by index) before any is handed over (other
+// threads already cut while it runs); ready for each image as soon as it is
+// cut and embossed and the stream prepared, in any order, on the calling
+// thread;
 // done at the end, with false when the cut failed (the images are then let
 // go). The uploader above, when set, still sees every image afterwards.
 struct TPieceImageStream {
