@@ -172,6 +172,31 @@ bool createFromImage(OMyImage &img, const QImage &picture, bool bConvert, std::s
         return false;
     }
     const bool alpha = bConvert || picture.hasAlphaChannel();
+    // Qt's 32-bit words (what its JPEG and most PNG readers give) are
+    // written as bytes straight into the image, without a converted copy of
+    // the whole picture first: the same bytes as the conversion gives.
+    const QImage::Format from = picture.format();
+    if (from == QImage::Format_RGB32 || from == QImage::Format_ARGB32) {
+        const int32_t bpp = alpha ? 4 : 3;
+        const int32_t bpl = alpha ? picture.width() * 4 : (picture.width() * 3 + 3) / 4 * 4;
+        if (!img.createWithLayout(picture.width(), picture.height(), bpp, bpl)) {
+            setError(error, "no memory for the decoded picture");
+            return false;
+        }
+        const bool opaque = from == QImage::Format_RGB32;
+        for (int y = 0; y < picture.height(); ++y) {
+            const QRgb *s = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            uint8_t *t = getPixelPtr(img, 0, y);
+            for (int x = 0; x < picture.width(); ++x, t += bpp) {
+                const QRgb v = s[x];
+                t[0] = static_cast<uint8_t>(qRed(v));
+                t[1] = static_cast<uint8_t>(qGreen(v));
+                t[2] = static_cast<uint8_t>(qBlue(v));
+                if (alpha) t[3] = opaque ? 255 : static_cast<uint8_t>(qAlpha(v));
+            }
+        }
+        return true;
+    }
     const QImage q = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (q.isNull()) {
         setError(error, "picture not convertible (out of memory)");

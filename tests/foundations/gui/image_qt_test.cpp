@@ -77,4 +77,32 @@ TEST(ImageQt, PlatformPicturesBecomeRgbBytes) {
     EXPECT_EQ(img.W, 0);
 }
 
+// Qt's 32-bit pictures (JPEG comes as RGB32) are taken without its own
+// conversion: the bytes must be those the conversion gives, the top byte of
+// RGB32 words not read as alpha, RGB rows padded as Qt pads them.
+TEST(ImageQt, ThirtyTwoBitPicturesGiveTheConvertedBytes) {
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32})
+        for (const bool convert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " convert " << convert);
+            QImage picture(5, 3, format);
+            uint32_t r = 7;
+            for (int y = 0; y < picture.height(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x) line[x] = r = r * 1664525u + 1013904223u;
+            }
+            const bool alpha = convert || format == QImage::Format_ARGB32;
+            const QImage expected = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+            OMyImage img;
+            ASSERT_TRUE(createFromImage(img, picture, convert));
+            ASSERT_EQ(img.iBPP, alpha ? 4 : 3);
+            EXPECT_EQ(img.iBPL, alpha ? 20 : 16);
+            for (int y = 0; y < picture.height(); ++y) {
+                const uint8_t *got = getPixelPtr(img, 0, y);
+                const std::vector<uint8_t> row(got, got + 5 * img.iBPP),
+                    want(expected.constScanLine(y), expected.constScanLine(y) + 5 * img.iBPP);
+                EXPECT_EQ(row, want) << "row " << y;
+            }
+        }
+}
+
 } // namespace
