@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/jig_options.h"
+#include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/gui/gl_textures.h"
 
@@ -340,11 +341,17 @@ bool uploadJigAtlasImage(int32_t i)
         uploadAtlasPart(a.pages[size_t(p.page)], p.ax, p.ay, *img, p.sx, p.sy, p.w, p.h);
     }
     e.owner = img;
+    // Nothing reads the pixels of a piece in the atlas again: the hit test
+    // asks the piece map, and an atlas made again cuts them again first.
+    if (pieceImagesRestorable())
+        img->dropBitmap();
     return true;
 }
 
 bool buildJigAtlas()
 {
+    // Images whose pixels went to the atlas before are cut again.
+    restorePieceImages();
     const int32_t n = int32_t(arJigImages.size());
     std::vector<int32_t> widths(size_t(n), 0), heights(size_t(n), 0);
     for (int32_t i = 0; i < n; i++)

@@ -30,10 +30,12 @@ void drawJigTextureGL(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy
 void beginJigBatch();
 void endJigBatch();
 
-// (Re)builds the atlas from arJigImages, keeping the images' pixels: after a
-// cut, a recut (emboss change) or a load. An image that does not fit a page,
-// is not RGBA, or whose page OpenGL cannot make stays out; the result tells
-// whether every image went in. No atlas without a context.
+// (Re)builds the atlas from arJigImages: after a cut, a recut (emboss
+// change) or a load, or when the context went. An image that does not fit a
+// page, is not RGBA, or whose page OpenGL cannot make stays out; the result
+// tells whether every image went in. No atlas without a context. An image
+// uploaded into the atlas lets go of its pixels when they can be cut again
+// (pieceImagesRestorable); the build cuts those again first.
 bool buildJigAtlas();
 // The same in two steps, for images that are still being cut: the pages laid
 // out for n images of the sizes given (widths and heights by piece index),

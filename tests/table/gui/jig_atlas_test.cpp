@@ -117,10 +117,12 @@ protected:
         return {whole, carried};
     }
 
-    // Every piece from a texture of its own, as the table was drawn before.
+    // Every piece from a texture of its own, as the table was drawn before:
+    // the images the atlas held are cut again for it.
     static void useOwnTextures()
     {
         freeJigAtlas();
+        ASSERT_TRUE(restorePieceImages());
         for (const OMyImagePtr &img : arJigImages)
             createJigTexture(*img);
     }
@@ -134,6 +136,7 @@ TEST_P(JigAtlas, DrawsTheTableExactlyAsThePiecesOwnTexturesDo)
     for (int32_t i = 0; i < jigCount(); ++i) {
         ASSERT_TRUE(jigAtlasHolds(i, arJigImages[size_t(i)].get())) << "piece " << i;
         EXPECT_EQ(arJigImages[size_t(i)]->Texture, 0u) << "piece " << i << " keeps no texture of its own";
+        EXPECT_EQ(arJigImages[size_t(i)]->pMem, nullptr) << "piece " << i << " keeps no pixels of its own";
     }
     const auto [atlasWhole, atlasCarried] = drawBoth();
 
