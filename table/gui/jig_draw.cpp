@@ -19,11 +19,14 @@ struct TAtlasPart {
     int32_t page, ax, ay; // in the atlas
 };
 
-// The parts of one piece's image: the whole image, or for the frame piece
-// its four bands (its interior is transparent and never drawn).
+// The parts of one piece's image: the whole image, for the frame piece its
+// four bands (its interior is transparent and never drawn), for a turned
+// piece the box of each turn (the rest of each turn's square is
+// transparent). w, h: the image's size.
 struct TAtlasEntry {
     std::weak_ptr<OMyImage> owner;
     int32_t first = 0, count = 0;
+    int32_t w = 0, h = 0;
 };
 
 struct TAtlas {
@@ -95,6 +98,18 @@ bool isFrameImage(int32_t i, int32_t n, int32_t w, int32_t h)
 {
     return rCurJigOpt.BorderStyle == 1 && i == n - 1 && w == rCurJigOpt.ImageW && h == rCurJigOpt.ImageH && w > 40 &&
            h > 40;
+}
+
+// For a turned piece's image (four squares of side h side by side), the box
+// that its unturned pixels fill in the first square: the mask's size. False
+// for any other image.
+bool turnBox(int32_t i, int32_t w, int32_t h, int32_t &boxW, int32_t &boxH)
+{
+    if (rCurJigOpt.Rotate == 0 || size_t(i) >= arJigs.size() || w != 4 * h)
+        return false;
+    boxW = arJigs[size_t(i)].mask.w;
+    boxH = arJigs[size_t(i)].mask.h;
+    return boxW >= 1 && boxH >= 1 && std::max(boxW, boxH) == h;
 }
 
 // A rectangle to be placed: part k of the parts list.
@@ -198,10 +213,16 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
             continue;
         TAtlasEntry &e = a.entries[size_t(i)];
         e.first = int32_t(a.parts.size());
+        e.w = w;
+        e.h = h;
+        int32_t boxW = 0, boxH = 0;
         if (isFrameImage(i, n, w, h)) {
             for (const TAtlasPart &p : {TAtlasPart{0, 0, w, 20, 0, 0, 0}, TAtlasPart{0, h - 20, w, 20, 0, 0, 0},
                                         TAtlasPart{0, 20, 20, h - 40, 0, 0, 0}, TAtlasPart{w - 20, 20, 20, h - 40, 0, 0, 0}})
                 a.parts.push_back(p);
+        } else if (turnBox(i, w, h, boxW, boxH)) {
+            for (int32_t t = 0; t < 4; t++)
+                a.parts.push_back(t % 2 ? TAtlasPart{t * h, 0, boxH, boxW, 0, 0, 0} : TAtlasPart{t * h, 0, boxW, boxH, 0, 0, 0});
         } else {
             a.parts.push_back(TAtlasPart{0, 0, w, h, 0, 0, 0});
         }
@@ -329,16 +350,20 @@ bool uploadJigAtlasImage(int32_t i)
     if (e.count == 0 || !img)
         return false;
     // The layout's size and an RGBA image, or the piece goes without.
-    const TAtlasPart &last = a.parts[size_t(e.first + e.count - 1)];
-    const bool frame = e.count == 4;
-    if (!img->pMem || img->iBPP != 4 || (frame ? img->W != last.sx + 20 : img->W != last.w) ||
-        (frame ? img->H != last.sy + last.h + 20 : img->H != last.h)) {
+    if (!img->pMem || img->iBPP != 4 || img->W != e.w || img->H != e.h) {
         e = TAtlasEntry{};
         return false;
     }
-    for (int32_t k = e.first; k < e.first + e.count; k++) {
-        const TAtlasPart &p = a.parts[size_t(k)];
-        uploadAtlasPart(a.pages[size_t(p.page)], p.ax, p.ay, *img, p.sx, p.sy, p.w, p.h);
+    // The parts page by page, in runs of parts on one page.
+    TEX_ATLAS_COPY copies[4];
+    for (int32_t k = e.first; k < e.first + e.count;) {
+        const int32_t page = a.parts[size_t(k)].page;
+        int32_t m = 0;
+        for (; k < e.first + e.count && m < 4 && a.parts[size_t(k)].page == page; k++, m++) {
+            const TAtlasPart &p = a.parts[size_t(k)];
+            copies[m] = TEX_ATLAS_COPY{p.ax, p.ay, p.sx, p.sy, p.w, p.h};
+        }
+        uploadAtlasParts(a.pages[size_t(page)], *img, copies, m);
     }
     e.owner = img;
     // Nothing reads the pixels of a piece in the atlas again: the hit test
