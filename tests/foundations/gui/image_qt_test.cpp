@@ -1,5 +1,8 @@
 #include "foundations/gui/image_qt.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -103,6 +106,46 @@ TEST(ImageQt, ThirtyTwoBitPicturesGiveTheConvertedBytes) {
                 EXPECT_EQ(row, want) << "row " << y;
             }
         }
+}
+
+// JPEG pictures, read straight into the image where they can be: the same
+// bytes as Qt's own reading and conversion, upright by their orientation,
+// for colour, grey and turned pictures, as RGBA and as RGB.
+TEST(ImageQt, JpegPicturesGiveTheBytesOfQtsOwnReading) {
+    QImage colour(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) colour.setPixel(x, y, qRgb(x * 7, y * 11, (x ^ y) * 5));
+    QByteArray made;
+    {
+        QBuffer buffer(&made);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(colour.save(&buffer, "JPG", 80));
+    }
+    auto fileBytes = [](const char *name) {
+        QFile f(QString::fromUtf8(TOLVA_TEST_DATA) + "/images/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const QByteArray &bytes : {made, fileBytes("grey.jpg"), fileBytes("exif-orientation6.jpg")}) {
+        ASSERT_FALSE(bytes.isEmpty());
+        for (const bool convert : {true, false}) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, convert " << convert);
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(true);
+            const QImage read = reader.read();
+            ASSERT_FALSE(read.isNull());
+            OMyImage expected, img;
+            ASSERT_TRUE(createFromImage(expected, read, convert));
+            ASSERT_TRUE(decodePicture(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()),
+                                      convert, img));
+            ASSERT_EQ(img.W, expected.W);
+            ASSERT_EQ(img.H, expected.H);
+            ASSERT_EQ(img.iBPP, expected.iBPP);
+            ASSERT_EQ(img.iBPL, expected.iBPL);
+            EXPECT_TRUE(img.Bitmap == expected.Bitmap);
+        }
+    }
 }
 
 } // namespace
