@@ -595,6 +595,9 @@ bool newGameFromJig(const std::string &path) {
 
     pFileNames->bOpen = false;
     rCurJigOpt = rOpenJigOpt;
+    // The game in play is given up here: its piece map goes now rather than
+    // once the new one is painted beside it.
+    miPieceMap.reset();
     pProgressForm->incPos(1);
     miSrcPicture = std::move(body.picture);
     const bool fitted = fitJigPicture(true);
