@@ -213,9 +213,11 @@ void parseJigBody(TByteSource &src, uint32_t bodyPos, int32_t W, int32_t H, TJig
     // The header may hold the picture's size as stored, before its EXIF
     // orientation turns it: the orientation that gives the header's size is
     // the one taken.
+    // Decoded as RGBA, as the game plays it: the play picture is this image
+    // itself when it is not resampled.
     b.picture = std::make_shared<OMyImage>();
     std::string error;
-    if (picture.empty() || !decodePictureOfSize(picture.data(), picture.size(), false, W, H, *b.picture, &error))
+    if (picture.empty() || !decodePictureOfSize(picture.data(), picture.size(), true, W, H, *b.picture, &error))
         throw RES_ERR("picture not decodable or of another size than the header's: " + error);
     out = std::move(b);
 }
@@ -593,6 +595,9 @@ bool newGameFromJig(const std::string &path) {
 
     pFileNames->bOpen = false;
     rCurJigOpt = rOpenJigOpt;
+    // The game in play is given up here: its piece map goes now rather than
+    // once the new one is painted beside it.
+    miPieceMap.reset();
     pProgressForm->incPos(1);
     miSrcPicture = std::move(body.picture);
     const bool fitted = fitJigPicture(true);

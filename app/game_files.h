@@ -154,7 +154,7 @@ void parseJigHeader(TByteSource &src, TJigHeader &out, bool bDecodeThumb = true)
 
 struct TJigBody {
     std::string text;     // "" when the description is not ASCII
-    OMyImagePtr picture;  // decoded, not converted; exactly W x H
+    OMyImagePtr picture;  // decoded as RGBA (alpha 255 where it has none); exactly W x H
 };
 // Reads the description and the picture from bodyPos; the picture must be
 // W x H, turned upright by its EXIF orientation or as stored, whichever gives

@@ -167,17 +167,32 @@ void embossStyle(OMyImage &image) {
     }
 }
 
-// Cuts images 0 .. n - 1 (cut(k) cuts the k-th and names its piece) on all
-// processors; the calling thread cuts too, and between its own images hands
-// every finished one to the stream, so that the upload runs alongside the
-// cutting. Memory running out fails the cut (ok false); the rest is still
-// cut and counted, but no longer handed over.
-template <class F>
-void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
+// The most bytes of images that the other threads cut ahead of the calling
+// thread's hand-over: an image handed over may let go of its pixels (the
+// atlas holds them), so that the cut's memory stays about this much instead
+// of every image at once, and reuses what the images before it freed.
+constexpr int64_t kStreamBacklogBytes = int64_t(32) << 20;
+
+// Cuts images 0 .. n - 1 (cut(k) cuts the k-th and names its piece; bytes(k)
+// is its image's size) on all processors; the calling thread first prepares
+// the stream (prepare(), run while the other threads already cut: making the
+// atlas pages may take a while), then cuts too, and between its own images
+// hands every finished one to the stream, so that the upload runs alongside
+// the cutting. The other threads take a next image only while less than
+// kStreamBacklogBytes wait to be handed over. Memory running out fails the
+// cut (ok false); the rest is still cut and counted, but no longer handed
+// over.
+template <class F, class B, class P>
+void cutStreaming(int32_t n, F &&cut, B &&bytes, P &&prepare, std::atomic<bool> &ok) {
+    struct TCut {
+        int32_t index;
+        int64_t bytes;
+    };
     std::atomic<int32_t> next{0};
     std::mutex guard;
-    std::condition_variable finished;
-    std::vector<int32_t> queue, batch;
+    std::condition_variable finished, room;
+    std::vector<TCut> queue, batch;
+    int64_t backlog = 0;  // bytes taken by the other threads and not handed over yet
     auto cutSafe = [&](int32_t k) {
         try {
             return cut(k);
@@ -187,11 +202,21 @@ void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
         }
     };
     auto work = [&] {
-        for (int32_t k = next++; k < n; k = next++) {
+        for (;;) {
+            int32_t k = 0;
+            int64_t b = 0;
+            {
+                std::unique_lock<std::mutex> lock(guard);
+                room.wait(lock, [&] { return backlog < kStreamBacklogBytes || next >= n; });
+                k = next++;
+                if (k >= n) return;
+                b = bytes(k);
+                backlog += b;
+            }
             const int32_t i = cutSafe(k);
             {
                 const std::lock_guard<std::mutex> lock(guard);
-                queue.push_back(i);
+                queue.push_back(TCut{i, b});
             }
             finished.notify_one();
         }
@@ -203,6 +228,11 @@ void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
         for (int32_t t = 0; t < workers; t++) pool.emplace_back(work);
     } catch (...) {
         // No more threads to be had: those started and this one do it all.
+    }
+    try {
+        prepare();
+    } catch (...) {
+        ok = false;  // the workers must still be joined
     }
     auto hand = [&](int32_t i) {
         if (i < 0 || !ok) return;
@@ -218,7 +248,14 @@ void cutStreaming(int32_t n, F &&cut, std::atomic<bool> &ok) {
             if (queue.empty() && next >= n) finished.wait(lock, [&] { return !queue.empty(); });
             batch.swap(queue);
         }
-        for (int32_t i : batch) hand(i);
+        for (const TCut &c : batch) {
+            hand(c.index);
+            {
+                const std::lock_guard<std::mutex> lock(guard);
+                backlog -= c.bytes;
+            }
+            room.notify_one();
+        }
         handled += int32_t(batch.size());
         batch.clear();
         if (const int32_t k = next++; k < n) {
@@ -248,6 +285,71 @@ void pieceImageSize(int32_t i, int32_t &w, int32_t &h) {
         w = m.w;
         h = m.h;
     }
+}
+
+bool pieceImageOpaque(int32_t i, int32_t x, int32_t y) {
+    const OMyImage *map = miPieceMap.get();
+    if (i < 0 || int64_t(i) >= int64_t(arJigs.size()) || !map || !map->pMem || map->iBPP < 3) return false;
+    const TJigBox m = arJigs[size_t(i)].mask;
+    const int32_t w = m.w, h = m.h;
+    // The unturned pixel (c, r) that cutPiece put at (x, y).
+    int32_t c = x, r = y;
+    if (rotatedImage(i)) {
+        const int32_t s = std::max(w, h);
+        if (x < 0 || y < 0 || x >= 4 * s || y >= s) return false;
+        const int32_t turn = x / s, X = x - turn * s, Y = y;
+        switch (turn) {
+            case 1: c = Y, r = h - 1 - X; break;
+            case 2: c = w - 1 - X, r = h - 1 - Y; break;
+            case 3: c = w - 1 - Y, r = X; break;
+            default: c = X, r = Y; break;
+        }
+    }
+    if (c < 0 || r < 0 || c >= w || r >= h) return false;
+    const int64_t mx = int64_t(m.x) + c, my = int64_t(m.y) + r;
+    if (mx < 0 || my < 0 || mx >= map->W || my >= map->H) return false;
+    return getPixelPtr(*map, int32_t(mx), int32_t(my))[2] == arJigs[size_t(i)].codeA;
+}
+
+bool pieceImagesRestorable() {
+    const OMyImage *picture = miPicture.get(), *map = miPieceMap.get();
+    return picture && map && picture->pMem && map->pMem && picture->W == rCurJigOpt.ImageW &&
+           picture->H == rCurJigOpt.ImageH && map->W == picture->W && map->H == picture->H && picture->iBPP >= 3 &&
+           map->iBPP >= 3 && int64_t(arJigs.size()) >= int64_t(arJigImages.size());
+}
+
+bool restorePieceImages() {
+    std::vector<int32_t> lost;
+    for (size_t i = 0; i < arJigImages.size(); i++) {
+        const OMyImage *img = arJigImages[i].get();
+        if (img && !img->pMem && img->W > 0 && img->H > 0) lost.push_back(int32_t(i));
+    }
+    if (lost.empty()) return true;
+    if (!pieceImagesRestorable()) return false;
+    for (const int32_t i : lost)
+        if (!fitsPicture(arJigs[size_t(i)].mask)) return false;
+    const OMyImage &picture = *miPicture, &map = *miPieceMap;
+    const int32_t style = bEmbossStyle;
+    std::atomic<bool> ok{true};
+    try {
+        parallelFor(int32_t(lost.size()), [&](int32_t k) {
+            const int32_t i = lost[size_t(k)];
+            OMyImage &img = *arJigImages[size_t(i)];
+            int32_t w = 0, h = 0;
+            pieceImageSize(i, w, h);
+            const uint32_t texture = img.Texture;
+            if (img.W != w || img.H != h || !img.createWithLayout(w, h, 4, w * 4)) {
+                ok = false;
+                return;
+            }
+            img.Texture = texture;
+            cutPiece(i, picture, map, img);
+            if (style != 0) embossPieceImage(img, style);
+        });
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    return ok;
 }
 
 void embossPieceImage(OMyImage &image, int32_t style) {
@@ -307,11 +409,14 @@ bool buildPieceImages(bool bCreate) {
     if (gStream) {
         std::vector<int32_t> widths(static_cast<size_t>(n)), heights(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; i++) pieceImageSize(i, widths[size_t(i)], heights[size_t(i)]);
-        gStream->prepare(n, widths.data(), heights.data());
-        cutStreaming(n, [&](int32_t k) {
-            cutOne(k);
-            return order[k];
-        }, ok);
+        cutStreaming(
+            n,
+            [&](int32_t k) {
+                cutOne(k);
+                return order[k];
+            },
+            [&](int32_t k) { return int64_t(widths[size_t(order[k])]) * heights[size_t(order[k])] * 4; },
+            [&] { gStream->prepare(n, widths.data(), heights.data()); }, ok);
         gStream->done(ok);
     } else {
         // Memory running out in a worker fails the cut like an image that

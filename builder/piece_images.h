@@ -25,8 +25,10 @@ using TPieceImageUploader = void (*)(int32_t index, OMyImage &image);
 void setPieceImageUploader(TPieceImageUploader uploader);
 // Hands the images to the GL layer while they are being cut, so that their
 // upload overlaps the cutting: prepare once with the count and every image's
-// size (widths and heights by index) before any is cut; ready for each image
-// as soon as it is cut and embossed, in any order, on the calling thread;
+// size (widths and heights by index) before any is handed over (other
+// threads already cut while it runs); ready for each image as soon as it is
+// cut and embossed and the stream prepared, in any order, on the calling
+// thread;
 // done at the end, with false when the cut failed (the images are then let
 // go). The uploader above, when set, still sees every image afterwards.
 struct TPieceImageStream {
@@ -49,6 +51,20 @@ void pieceImageSize(int32_t i, int32_t &w, int32_t &h);
 // the map or a piece's mask does not fit the current options, or an image
 // cannot be had; a recut (bCreate false) remakes an image whose size changed.
 bool buildPieceImages(bool bCreate);
+
+// Whether pixel (x, y) of piece i's image is opaque as the cut made it,
+// read from the piece map (miPieceMap) and the piece's mask: the answer for
+// an image that let go of its pixels. False outside the image.
+bool pieceImageOpaque(int32_t i, int32_t x, int32_t y);
+
+// Whether the piece images can be cut again from miPicture and miPieceMap
+// (both there with their pixels, of the current options' size), so that an
+// image whose pixels are on the GPU may let them go.
+bool pieceImagesRestorable();
+// Cuts again, in place (the same image objects, the same pixels as the cut
+// gave), every image of arJigImages that let go of its pixels. False when
+// one cannot be restored (no picture or map, memory).
+bool restorePieceImages();
 
 // Bevels the opaque pixels of a 4-byte-per-pixel image (alpha in byte 3) in
 // place: lit where the outline faces left and up, shaded where it faces right

@@ -39,63 +39,125 @@ bool isInterior(const OMyImage &map, const TPieceArea &a, int32_t x, int32_t y) 
     return true;
 }
 
+// A run of the piece's pixels in one row: [x0, x1) of row y. parent links
+// the runs of one 4-connected part to its first run (in raster order).
+struct TPixelRun {
+    int32_t y, x0, x1;
+    int32_t parent;
+};
+
+int32_t rootOf(std::vector<TPixelRun> &runs, int32_t k) {
+    int32_t r = k;
+    while (runs[size_t(r)].parent != r) r = runs[size_t(r)].parent;
+    while (runs[size_t(k)].parent != r) {
+        const int32_t next = runs[size_t(k)].parent;
+        runs[size_t(k)].parent = r;
+        k = next;
+    }
+    return r;
+}
+
+// Joins the parts of runs a and b; the earlier first run stays the root, so
+// a part's root is its first pixel in raster order.
+void joinRuns(std::vector<TPixelRun> &runs, int32_t a, int32_t b) {
+    const int32_t ra = rootOf(runs, a), rb = rootOf(runs, b);
+    if (ra < rb)
+        runs[size_t(rb)].parent = ra;
+    else if (rb < ra)
+        runs[size_t(ra)].parent = rb;
+}
+
 // Finds the 4-connected parts of piece i (its colour inside its mask, where
 // pieceAt names it: a piece of the same colour further away is not its),
 // marks the pixels of its main part with i in body, and returns its other
-// parts.
+// parts. The pixels are taken row by row in runs, and runs that share a
+// column in neighbouring rows are joined, so that each pixel is looked at
+// once; the parts come in the order of their first pixels, as a scan of the
+// rows would find them.
 std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPixel &pieceAt, int32_t *body) {
     std::vector<TIsland> islands;
     const TPieceArea a = areaOf(map, i);
     if (a.empty()) return islands;
     const int32_t w = a.x1 - a.x0, h = a.y1 - a.y0;
-    // 0: not looked at, 1: not of the piece, 2 + k: in part k.
-    std::vector<int32_t> part(size_t(w) * size_t(h), 0);
-    auto at = [&](int32_t x, int32_t y) -> int32_t & {
-        return part[size_t(y - a.y0) * size_t(w) + size_t(x - a.x0)];
-    };
-    auto own = [&](int32_t x, int32_t y) {
-        if (x < a.x0 || x >= a.x1 || y < a.y0 || y >= a.y1) return false;
-        int32_t &m = at(x, y);
-        if (m == 0) m = getPixelRGB(map, x, y) == a.colour && pieceAt(x, y) == i ? -1 : 1;
-        return m == -1;
+    const uint8_t r = uint8_t(a.colour), g = uint8_t(a.colour >> 8), b = uint8_t(a.colour >> 16);
+    // Per pixel of the area: bit 0 of the piece's colour, bit 1 the piece's
+    // own (its colour and named by pieceAt). Kept per thread between pieces.
+    thread_local std::vector<uint8_t> kind;
+    thread_local std::vector<TPixelRun> runs;
+    kind.assign(size_t(w) * size_t(h), 0);
+    runs.clear();
+    size_t prevBegin = 0, prevEnd = 0;
+    for (int32_t y = a.y0; y < a.y1; y++) {
+        uint8_t *const row = &kind[size_t(y - a.y0) * size_t(w)];
+        const uint8_t *p = getPixelPtr(map, a.x0, y);
+        for (int32_t x = 0; x < w; x++, p += map.iBPP)
+            if (p[0] == r && p[1] == g && p[2] == b) row[x] = pieceAt(a.x0 + x, y) == i ? 3 : 1;
+        const size_t begin = runs.size();
+        for (int32_t x = 0; x < w;) {
+            if (row[x] != 3) {
+                x++;
+                continue;
+            }
+            const int32_t x0 = x;
+            while (x < w && row[x] == 3) x++;
+            const int32_t k = int32_t(runs.size());
+            runs.push_back(TPixelRun{y, a.x0 + x0, a.x0 + x, k});
+            // The runs of the row above that share a column with this one.
+            while (prevBegin < prevEnd && runs[prevBegin].x1 <= a.x0 + x0) prevBegin++;
+            for (size_t q = prevBegin; q < prevEnd && runs[q].x0 < a.x0 + x; q++) joinRuns(runs, int32_t(q), k);
+        }
+        prevBegin = begin;
+        prevEnd = runs.size();
+    }
+    if (runs.empty()) return islands;
+
+    // An interior pixel: all eight neighbours of the piece's colour, inside
+    // the area (the middle one is the run's own).
+    auto colourAt = [&](int32_t x, int32_t y) { return (kind[size_t(y - a.y0) * size_t(w) + size_t(x - a.x0)] & 1) != 0; };
+    auto interiorRun = [&](const TPixelRun &run) {
+        if (run.y <= a.y0 || run.y + 1 >= a.y1) return false;
+        for (int32_t x = std::max(run.x0, a.x0 + 1); x < std::min(run.x1, a.x1 - 1); x++)
+            if (colourAt(x - 1, run.y - 1) && colourAt(x, run.y - 1) && colourAt(x + 1, run.y - 1) &&
+                colourAt(x - 1, run.y) && colourAt(x + 1, run.y) && colourAt(x - 1, run.y + 1) &&
+                colourAt(x, run.y + 1) && colourAt(x + 1, run.y + 1))
+                return true;
+        return false;
     };
     struct TPart {
-        std::vector<POINT> pixels;
+        int64_t size = 0;
         bool interior = false;
     };
+    // Parts by their root run; the roots in increasing order are the parts
+    // in the order of their first pixels.
+    std::vector<int32_t> partOf(runs.size(), -1);
     std::vector<TPart> parts;
-    std::vector<POINT> stack;
-    for (int32_t y = a.y0; y < a.y1; y++) {
-        for (int32_t x = a.x0; x < a.x1; x++) {
-            if (!own(x, y)) continue;
-            const int32_t id = 2 + int32_t(parts.size());
+    for (size_t k = 0; k < runs.size(); k++) {
+        const int32_t root = rootOf(runs, int32_t(k));
+        if (partOf[size_t(root)] < 0) {
+            partOf[size_t(root)] = int32_t(parts.size());
             parts.emplace_back();
-            TPart &p = parts.back();
-            at(x, y) = id;
-            stack.assign(1, POINT{x, y});
-            while (!stack.empty()) {
-                const POINT q = stack.back();
-                stack.pop_back();
-                p.pixels.push_back(q);
-                if (!p.interior) p.interior = isInterior(map, a, q.x, q.y);
-                const POINT next[4] = {{q.x, q.y - 1}, {q.x - 1, q.y}, {q.x + 1, q.y}, {q.x, q.y + 1}};
-                for (const POINT r : next) {
-                    if (!own(r.x, r.y)) continue;
-                    at(r.x, r.y) = id;
-                    stack.push_back(r);
-                }
-            }
         }
+        TPart &part = parts[size_t(partOf[size_t(root)])];
+        part.size += runs[k].x1 - runs[k].x0;
+        if (!part.interior) part.interior = interiorRun(runs[k]);
     }
-    if (parts.empty()) return islands;
     size_t main = 0;
     for (size_t k = 1; k < parts.size(); k++) {
         const TPart &p = parts[k], &m = parts[main];
-        if (p.interior != m.interior ? p.interior : p.pixels.size() > m.pixels.size()) main = k;
+        if (p.interior != m.interior ? p.interior : p.size > m.size) main = k;
     }
-    for (const POINT q : parts[main].pixels) body[size_t(q.y) * size_t(map.W) + size_t(q.x)] = i;
+    islands.resize(parts.size() - 1);
     for (size_t k = 0; k < parts.size(); k++)
-        if (k != main) islands.push_back(TIsland{std::move(parts[k].pixels), -1});
+        if (k != main) islands[k < main ? k : k - 1].pixels.reserve(size_t(parts[k].size));
+    for (const TPixelRun &run : runs) {
+        const size_t k = size_t(partOf[size_t(rootOf(runs, run.parent))]);
+        if (k == main) {
+            std::fill_n(body + size_t(run.y) * size_t(map.W) + size_t(run.x0), size_t(run.x1 - run.x0), i);
+            continue;
+        }
+        std::vector<POINT> &pixels = islands[k < main ? k : k - 1].pixels;
+        for (int32_t x = run.x0; x < run.x1; x++) pixels.push_back(POINT{x, run.y});
+    }
     return islands;
 }
 

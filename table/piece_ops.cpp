@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/jig_options.h"
+#include "builder/piece_images.h"
 #include "foundations/file_names.h"
 #include "foundations/interaction.h"
 #include "foundations/lang.h"
@@ -218,6 +219,8 @@ bool isOpaqueAt(int32_t p, int32_t winIndex, int32_t tx, int32_t ty) {
     if (ox < 0 || oy < 0 || ox >= j.shownW || oy >= j.shownH) return false;
     const OMyImage *image = jigImage(p);
     if (!image) return true;
+    // An image whose pixels went to the GPU is answered by the piece map.
+    if (!image->pMem && image->W > 0) return pieceImageOpaque(p, j.rot * image->H + int32_t(ox), int32_t(oy));
     return getPixelAlpha(*image, j.rot * image->H + int32_t(ox), int32_t(oy)) != 0;
 }
 }  // namespace

@@ -12,7 +12,8 @@ extern OMyImagePtr miSrcPicture;
 // shrunk into the largest play view). bBuild true (a new game, after the
 // pending options became the current ones and miSrcPicture was read):
 // miPicture := miSrcPicture resampled to FitW x FitH when the game fits the
-// picture to the screen and that size differs, else a copy of it; the current
+// picture to the screen and that size differs, else a copy of it (or, when
+// it is RGBA with unpadded rows, it itself with its alpha made 255); the current
 // ImageW, ImageH := the play picture's size. Returns false (and leaves the
 // options alone) when there is no source picture or no image could be made.
 bool fitJigPicture(bool bBuild);

@@ -116,6 +116,42 @@ QImage asStraightAlpha(QImage q) {
     return q;
 }
 
+// Reads a picture that the reader gives as RGB32 (colour JPEGs) straight
+// into the memory of an RGBA image, whose Qt words are then turned into
+// bytes in place: no second copy of the picture. NotTried when the picture
+// is of another kind (nothing read yet); Failed when the read failed.
+enum class TStraightRead { NotTried, Done, Failed };
+
+TStraightRead readStraightIntoRgba(QImageReader &reader, OMyImage &img, std::string *error) {
+    const QSize size = reader.size();
+    if (reader.imageFormat() != QImage::Format_RGB32 || !size.isValid() || size.isEmpty() ||
+        !img.createWithLayout(size.width(), size.height(), 4, size.width() * 4))
+        return TStraightRead::NotTried;
+    QImage view(img.pMem, img.W, img.H, img.iBPL, QImage::Format_RGB32);
+    if (!reader.read(&view)) {
+        img.clear();
+        setError(error, "picture not decodable: " + reader.errorString().toStdString());
+        return TStraightRead::Failed;
+    }
+    // The reader may have made a picture of its own (turned upright, of
+    // another size or kind): taken as any other.
+    if (view.constBits() != img.pMem || view.format() != QImage::Format_RGB32 || view.width() != img.W ||
+        view.height() != img.H)
+        return createFromImage(img, view, true, error) ? TStraightRead::Done : TStraightRead::Failed;
+    for (int32_t y = 0; y < img.H; ++y) {
+        uint8_t *p = getPixelPtr(img, 0, y);
+        for (int32_t x = 0; x < img.W; ++x, p += 4) {
+            QRgb v;
+            std::memcpy(&v, p, 4);
+            p[0] = static_cast<uint8_t>(qRed(v));
+            p[1] = static_cast<uint8_t>(qGreen(v));
+            p[2] = static_cast<uint8_t>(qBlue(v));
+            p[3] = 255;
+        }
+    }
+    return TStraightRead::Done;
+}
+
 bool decodeWith(QImageReader &reader, bool cutBmp, const TDecodeMode &mode, OMyImage &img, std::string *error) {
     img.clear();
     QImageReader::setAllocationLimit(kReaderAllocationLimitMB);
@@ -128,6 +164,10 @@ bool decodeWith(QImageReader &reader, bool cutBmp, const TDecodeMode &mode, OMyI
     if (cutBmp) {
         setError(error, "picture not decodable: the BMP data is cut short");
         return false;
+    }
+    if (mode.bConvert && !mode.keepColour) {
+        const TStraightRead straight = readStraightIntoRgba(reader, img, error);
+        if (straight != TStraightRead::NotTried) return straight == TStraightRead::Done;
     }
     QImage q = reader.read();
     if (q.isNull()) {
@@ -172,6 +212,31 @@ bool createFromImage(OMyImage &img, const QImage &picture, bool bConvert, std::s
         return false;
     }
     const bool alpha = bConvert || picture.hasAlphaChannel();
+    // Qt's 32-bit words (what its JPEG and most PNG readers give) are
+    // written as bytes straight into the image, without a converted copy of
+    // the whole picture first: the same bytes as the conversion gives.
+    const QImage::Format from = picture.format();
+    if (from == QImage::Format_RGB32 || from == QImage::Format_ARGB32) {
+        const int32_t bpp = alpha ? 4 : 3;
+        const int32_t bpl = alpha ? picture.width() * 4 : (picture.width() * 3 + 3) / 4 * 4;
+        if (!img.createWithLayout(picture.width(), picture.height(), bpp, bpl)) {
+            setError(error, "no memory for the decoded picture");
+            return false;
+        }
+        const bool opaque = from == QImage::Format_RGB32;
+        for (int y = 0; y < picture.height(); ++y) {
+            const QRgb *s = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+            uint8_t *t = getPixelPtr(img, 0, y);
+            for (int x = 0; x < picture.width(); ++x, t += bpp) {
+                const QRgb v = s[x];
+                t[0] = static_cast<uint8_t>(qRed(v));
+                t[1] = static_cast<uint8_t>(qGreen(v));
+                t[2] = static_cast<uint8_t>(qBlue(v));
+                if (alpha) t[3] = opaque ? 255 : static_cast<uint8_t>(qAlpha(v));
+            }
+        }
+        return true;
+    }
     const QImage q = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     if (q.isNull()) {
         setError(error, "picture not convertible (out of memory)");

@@ -391,12 +391,10 @@ void freeAtlasPage(TEX_ATLAS_PAGE &page)
     page = TEX_ATLAS_PAGE{0, 0, 0};
 }
 
-void uploadAtlasPart(const TEX_ATLAS_PAGE &page, int32_t x, int32_t y, const OMyImage &image, int32_t sx,
-                     int32_t sy, int32_t w, int32_t h)
+void uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const TEX_ATLAS_COPY *parts,
+                      int32_t count)
 {
-    if (page.texture == 0 || !image.pMem || image.iBPP != 4 || image.iBPL % 4 != 0 || w <= 0 || h <= 0 ||
-        sx < 0 || sy < 0 || int64_t(sx) + w > image.W || int64_t(sy) + h > image.H || x < 0 || y < 0 ||
-        int64_t(x) + w > page.W || int64_t(y) + h > page.H)
+    if (page.texture == 0 || !image.pMem || image.iBPP != 4 || image.iBPL % 4 != 0 || count <= 0)
         return;
     GLCurrent gl;
     if (!gl)
@@ -406,9 +404,16 @@ void uploadAtlasPart(const TEX_ATLAS_PAGE &page, int32_t x, int32_t y, const OMy
     gl->glBindTexture(GL_TEXTURE_RECTANGLE, page.texture);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, image.iBPL / 4);
-    gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, sy);
-    gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, sx);
-    gl->glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.pMem);
+    for (int32_t k = 0; k < count; k++) {
+        const TEX_ATLAS_COPY &c = parts[k];
+        if (c.w <= 0 || c.h <= 0 || c.sx < 0 || c.sy < 0 || int64_t(c.sx) + c.w > image.W ||
+            int64_t(c.sy) + c.h > image.H || c.x < 0 || c.y < 0 || int64_t(c.x) + c.w > page.W ||
+            int64_t(c.y) + c.h > page.H)
+            continue;
+        gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, c.sy);
+        gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, c.sx);
+        gl->glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, c.x, c.y, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, image.pMem);
+    }
     gl->glPopClientAttrib();
     gl->glPopAttrib();
 }

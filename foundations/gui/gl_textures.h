@@ -92,10 +92,16 @@ int32_t maxRectTextureSize();
 // context, a size beyond the limit, out of memory).
 bool createAtlasPage(TEX_ATLAS_PAGE &page, int32_t w, int32_t h);
 void freeAtlasPage(TEX_ATLAS_PAGE &page);
-// Copies the w x h part at (sx, sy) of an RGBA image (4 bytes per pixel) into
-// the page at (x, y). Nothing for a part outside the image or the page.
-void uploadAtlasPart(const TEX_ATLAS_PAGE &page, int32_t x, int32_t y, const OMyImage &image, int32_t sx,
-                     int32_t sy, int32_t w, int32_t h);
+// One part of an image to copy into a page: the w x h block at (sx, sy) of
+// the image goes to (x, y) of the page.
+struct TEX_ATLAS_COPY {
+    int32_t x, y, sx, sy, w, h;
+};
+// Copies parts of an RGBA image (4 bytes per pixel) into the page, the GL
+// state set once for all of them. Nothing for a part outside the image or
+// the page.
+void uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const TEX_ATLAS_COPY *parts,
+                      int32_t count);
 // Draws quads white from the texture: quad k has the corners xy[8k .. 8k+7]
 // and the texels txy[8k .. 8k+7], corner by corner in the order drawTexRect
 // gives them (top left, bottom left, bottom right, top right). One draw call.

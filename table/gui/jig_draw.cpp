@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "builder/jig_options.h"
+#include "builder/piece_images.h"
 #include "builder/pieces.h"
 #include "foundations/gui/gl_textures.h"
 
@@ -17,15 +19,18 @@ struct TAtlasPart {
     int32_t page, ax, ay; // in the atlas
 };
 
-// The parts of one piece's image: the whole image, or for the frame piece
-// its four bands (its interior is transparent and never drawn).
+// The parts of one piece's image: the whole image, for the frame piece its
+// four bands (its interior is transparent and never drawn), for a turned
+// piece the box of each turn (the rest of each turn's square is
+// transparent). w, h: the image's size.
 struct TAtlasEntry {
     std::weak_ptr<OMyImage> owner;
     int32_t first = 0, count = 0;
+    int32_t w = 0, h = 0;
 };
 
 struct TAtlas {
-    std::vector<TEX_ATLAS_PAGE> pages; // never resized while they hold textures
+    std::deque<TEX_ATLAS_PAGE> pages;  // grown at the end only: the GL layer tracks each page by its address
     std::vector<TAtlasEntry> entries;  // by piece index
     std::vector<TAtlasPart> parts;
     std::vector<uint8_t> made;         // by page: made (a page made and now at 0 went with its context)
@@ -95,6 +100,18 @@ bool isFrameImage(int32_t i, int32_t n, int32_t w, int32_t h)
            h > 40;
 }
 
+// For a turned piece's image (four squares of side h side by side), the box
+// that its unturned pixels fill in the first square: the mask's size. False
+// for any other image.
+bool turnBox(int32_t i, int32_t w, int32_t h, int32_t &boxW, int32_t &boxH)
+{
+    if (rCurJigOpt.Rotate == 0 || size_t(i) >= arJigs.size() || w != 4 * h)
+        return false;
+    boxW = arJigs[size_t(i)].mask.w;
+    boxH = arJigs[size_t(i)].mask.h;
+    return boxW >= 1 && boxH >= 1 && std::max(boxW, boxH) == h;
+}
+
 // A rectangle to be placed: part k of the parts list.
 struct TPackItem {
     int32_t part, w, h;
@@ -146,6 +163,12 @@ int32_t jigAtlasPageCount()
     return int32_t(atlas().pages.size());
 }
 
+TEX_ATLAS_PAGE jigAtlasPage(int32_t p)
+{
+    const TAtlas &a = atlas();
+    return p >= 0 && size_t(p) < a.pages.size() ? a.pages[size_t(p)] : TEX_ATLAS_PAGE{0, 0, 0};
+}
+
 void setJigAtlasPageLimit(int32_t side)
 {
     atlas().pageLimit = std::max(0, side);
@@ -190,10 +213,16 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
             continue;
         TAtlasEntry &e = a.entries[size_t(i)];
         e.first = int32_t(a.parts.size());
+        e.w = w;
+        e.h = h;
+        int32_t boxW = 0, boxH = 0;
         if (isFrameImage(i, n, w, h)) {
             for (const TAtlasPart &p : {TAtlasPart{0, 0, w, 20, 0, 0, 0}, TAtlasPart{0, h - 20, w, 20, 0, 0, 0},
                                         TAtlasPart{0, 20, 20, h - 40, 0, 0, 0}, TAtlasPart{w - 20, 20, 20, h - 40, 0, 0, 0}})
                 a.parts.push_back(p);
+        } else if (turnBox(i, w, h, boxW, boxH)) {
+            for (int32_t t = 0; t < 4; t++)
+                a.parts.push_back(t % 2 ? TAtlasPart{t * h, 0, boxH, boxW, 0, 0, 0} : TAtlasPart{t * h, 0, boxW, boxH, 0, 0, 0});
         } else {
             a.parts.push_back(TAtlasPart{0, 0, w, h, 0, 0, 0});
         }
@@ -217,61 +246,86 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
         return all;
     }
 
-    // One page from before that still holds every part takes them again.
-    if (a.pages.size() == 1 && a.made[0] && a.pages[0].texture != 0 && a.pages[0].W >= widest &&
-        int64_t(a.pages[0].W) * a.pages[0].H >= area) {
-        std::vector<TPackItem> items;
-        for (size_t k = 0; k < a.parts.size(); k++)
-            items.push_back(TPackItem{int32_t(k), a.parts[k].w, a.parts[k].h});
-        if (packShelves(items, a.parts, 0, a.pages[0].W, a.pages[0].H) >= 0)
-            return all;
+    // The pages from before are kept and filled first: a new page costs far
+    // more than filling one anew (a renderer in system memory clears all of
+    // its memory when it makes it), so a new game, of this picture or of
+    // another style, only adds a page for what they cannot hold. Pages
+    // beyond the limit, of a lost context, or far more than this game needs
+    // go.
+    int64_t kept = 0;
+    bool keep = !a.pages.empty();
+    for (size_t p = 0; p < a.pages.size() && keep; p++) {
+        keep = a.made[p] && a.pages[p].texture != 0 && a.pages[p].W <= limit && a.pages[p].H <= limit;
+        kept += int64_t(a.pages[p].W) * a.pages[p].H;
     }
-
-    // Pages about square, as wide as the widest part at least. The parts are
-    // taken in piece order, page after page, so that pieces drawn one after
-    // another mostly share a page.
-    const int32_t side = int32_t(std::ceil(std::sqrt(double(area) * 1.08)));
-    const int32_t pageW = std::clamp((side + 63) / 64 * 64, widest, limit);
-    std::vector<int32_t> pageH;
-    size_t start = 0;
+    if (!keep || kept > 2 * area) {
+        for (TEX_ATLAS_PAGE &p : a.pages)
+            freeAtlasPage(p);
+        a.pages.clear();
+        a.made.clear();
+    }
+    // The parts in piece order, page after page, so that pieces drawn one
+    // after another mostly share a page: as many parts as a page's area
+    // could hold, then fewer until they fit; the end of what it took, or
+    // start when not even one fits.
     const size_t total = a.parts.size();
-    while (start < total) {
-        // As many parts as the page's area could hold, then fewer until they fit.
+    auto fill = [&](size_t start, int32_t page, int32_t pageW, int32_t maxH, int32_t &usedH) {
         size_t end = start;
         int64_t used = 0;
-        const int64_t budget = int64_t(pageW) * limit;
+        const int64_t budget = int64_t(pageW) * maxH;
         while (end < total && used + int64_t(a.parts[end].w) * a.parts[end].h <= budget) {
             used += int64_t(a.parts[end].w) * a.parts[end].h;
             end++;
         }
         end = std::max(end, start + 1);
-        int32_t h = -1;
         for (;;) {
             std::vector<TPackItem> items;
             for (size_t k = start; k < end; k++)
                 items.push_back(TPackItem{int32_t(k), a.parts[k].w, a.parts[k].h});
-            h = packShelves(items, a.parts, int32_t(pageH.size()), pageW, limit);
-            if (h >= 0 || end == start + 1)
-                break;
+            usedH = packShelves(items, a.parts, page, pageW, maxH);
+            if (usedH >= 0)
+                return end;
+            if (end == start + 1)
+                return start;
             end = start + std::max<size_t>(1, (end - start) * 7 / 8);
         }
-        // Some rows to spare, so that the next cut of this picture, whose
-        // pieces differ a little in size, can use the page again; rows never
-        // written cost no memory.
-        pageH.push_back(std::min(limit, std::max(h, 1) + std::max(h, 1) / 8));
-        start = end;
+    };
+    size_t start = 0;
+    for (size_t p = 0; p < a.pages.size(); p++) {
+        int32_t usedH = 0;
+        if (start < total)
+            start = fill(start, int32_t(p), a.pages[p].W, a.pages[p].H, usedH);
+        if (start >= total && p + 1 < a.pages.size()) {
+            // The pages after this one hold nothing of this game.
+            for (size_t q = p + 1; q < a.pages.size(); q++)
+                freeAtlasPage(a.pages[q]);
+            a.pages.resize(p + 1);
+            a.made.resize(p + 1);
+            break;
+        }
     }
 
-    bool reuse = a.pages.size() == pageH.size();
-    for (size_t p = 0; p < pageH.size() && reuse; p++)
-        reuse = a.made[p] && a.pages[p].texture != 0 && a.pages[p].W == pageW && a.pages[p].H >= pageH[p];
-    if (!reuse) {
-        for (TEX_ATLAS_PAGE &p : a.pages)
-            freeAtlasPage(p);
-        a.pages.assign(pageH.size(), TEX_ATLAS_PAGE{0, 0, 0});
-        a.made.assign(pageH.size(), 0);
-        for (size_t p = 0; p < pageH.size(); p++)
-            a.made[p] = createAtlasPage(a.pages[p], pageW, pageH[p]);
+    // New pages for the rest, about square and as wide as its widest part
+    // at least, with some rows to spare for the next cut of this picture,
+    // whose pieces differ a little in size.
+    if (start < total) {
+        int64_t rest = 0;
+        int32_t restWidest = 1;
+        for (size_t k = start; k < total; k++) {
+            rest += int64_t(a.parts[k].w) * a.parts[k].h;
+            restWidest = std::max(restWidest, a.parts[k].w);
+        }
+        const int32_t side = int32_t(std::ceil(std::sqrt(double(rest) * 1.08)));
+        const int32_t pageW = std::clamp((side + 63) / 64 * 64, restWidest, limit);
+        while (start < total) {
+            const int32_t page = int32_t(a.pages.size());
+            int32_t usedH = 0;
+            start = std::max(fill(start, page, pageW, limit, usedH), start + 1);
+            const int32_t h = std::max(usedH, 1);
+            a.pages.push_back(TEX_ATLAS_PAGE{0, 0, 0});
+            a.made.push_back(0);
+            a.made.back() = createAtlasPage(a.pages.back(), pageW, std::min(limit, h + h / 16));
+        }
     }
     for (int32_t i = 0; i < n; i++) {
         TAtlasEntry &e = a.entries[size_t(i)];
@@ -296,23 +350,33 @@ bool uploadJigAtlasImage(int32_t i)
     if (e.count == 0 || !img)
         return false;
     // The layout's size and an RGBA image, or the piece goes without.
-    const TAtlasPart &last = a.parts[size_t(e.first + e.count - 1)];
-    const bool frame = e.count == 4;
-    if (!img->pMem || img->iBPP != 4 || (frame ? img->W != last.sx + 20 : img->W != last.w) ||
-        (frame ? img->H != last.sy + last.h + 20 : img->H != last.h)) {
+    if (!img->pMem || img->iBPP != 4 || img->W != e.w || img->H != e.h) {
         e = TAtlasEntry{};
         return false;
     }
-    for (int32_t k = e.first; k < e.first + e.count; k++) {
-        const TAtlasPart &p = a.parts[size_t(k)];
-        uploadAtlasPart(a.pages[size_t(p.page)], p.ax, p.ay, *img, p.sx, p.sy, p.w, p.h);
+    // The parts page by page, in runs of parts on one page.
+    TEX_ATLAS_COPY copies[4];
+    for (int32_t k = e.first; k < e.first + e.count;) {
+        const int32_t page = a.parts[size_t(k)].page;
+        int32_t m = 0;
+        for (; k < e.first + e.count && m < 4 && a.parts[size_t(k)].page == page; k++, m++) {
+            const TAtlasPart &p = a.parts[size_t(k)];
+            copies[m] = TEX_ATLAS_COPY{p.ax, p.ay, p.sx, p.sy, p.w, p.h};
+        }
+        uploadAtlasParts(a.pages[size_t(page)], *img, copies, m);
     }
     e.owner = img;
+    // Nothing reads the pixels of a piece in the atlas again: the hit test
+    // asks the piece map, and an atlas made again cuts them again first.
+    if (pieceImagesRestorable())
+        img->dropBitmap();
     return true;
 }
 
 bool buildJigAtlas()
 {
+    // Images whose pixels went to the atlas before are cut again.
+    restorePieceImages();
     const int32_t n = int32_t(arJigImages.size());
     std::vector<int32_t> widths(size_t(n), 0), heights(size_t(n), 0);
     for (int32_t i = 0; i < n; i++)

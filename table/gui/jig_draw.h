@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "foundations/gui/gl_textures.h"
 #include "foundations/image.h"
 #include "table/play_host.h"
 
@@ -29,10 +30,12 @@ void drawJigTextureGL(int32_t jig, const OMyImage *image, int32_t dx, int32_t dy
 void beginJigBatch();
 void endJigBatch();
 
-// (Re)builds the atlas from arJigImages, keeping the images' pixels: after a
-// cut, a recut (emboss change) or a load. An image that does not fit a page,
-// is not RGBA, or whose page OpenGL cannot make stays out; the result tells
-// whether every image went in. No atlas without a context.
+// (Re)builds the atlas from arJigImages: after a cut, a recut (emboss
+// change) or a load, or when the context went. An image that does not fit a
+// page, is not RGBA, or whose page OpenGL cannot make stays out; the result
+// tells whether every image went in. No atlas without a context. An image
+// uploaded into the atlas lets go of its pixels when they can be cut again
+// (pieceImagesRestorable); the build cuts those again first.
 bool buildJigAtlas();
 // The same in two steps, for images that are still being cut: the pages laid
 // out for n images of the sizes given (widths and heights by piece index),
@@ -45,8 +48,10 @@ void freeJigAtlas();
 // Whether piece i is drawn from the atlas with this image. An atlas whose
 // pages went with a lost context is built again here first.
 bool jigAtlasHolds(int32_t i, const OMyImage *image);
-// The atlas's pages now (0 when there is none).
+// The atlas's pages now (0 when there is none), and page p (all zero past
+// the last).
 int32_t jigAtlasPageCount();
+TEX_ATLAS_PAGE jigAtlasPage(int32_t p);
 // Limits the pages' side (0: the context's largest rectangle texture), so
 // that tests can spread a small game over several pages.
 void setJigAtlasPageLimit(int32_t side);

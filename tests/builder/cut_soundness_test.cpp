@@ -318,3 +318,93 @@ TEST(PieceIslands, APieceOfLinesHasNoInterior) {
     freeJigs();
     bMapMark = 0;
 }
+
+// Island cases drawn as text: a letter is a piece ('a' piece 0, 'b' piece
+// 1, ...), '.' no piece; each piece's mask is the box of its letters. After
+// the join the map must read as `after`.
+struct TIslandCase {
+    const char *name;
+    std::vector<std::string> before, after;
+    int64_t repainted;
+};
+
+TEST(PieceIslands, PartsAreFoundAcrossRowsAndTheMainPartChosen) {
+    const TIslandCase cases[] = {
+        // Two arms of piece a that start apart and meet three rows down: one
+        // part, nothing moves.
+        {"arms meeting below",
+         {"aaabaaa", "aaabaaa", "aaabaaa", "aaaaaaa", "aaaaaaa"},
+         {"aaabaaa", "aaabaaa", "aaabaaa", "aaaaaaa", "aaaaaaa"},
+         0},
+        // Four teeth of a, each touching b: joined in pairs two rows down
+        // and the pairs one row further.
+        {"comb",
+         {"bbbbbbbbb", "ba.a.a.ab", "ba.a.a.ab", "baaa.aaab", "bb.aaa.bb", "bbbbbbbbb"},
+         {"bbbbbbbbb", "ba.a.a.ab", "ba.a.a.ab", "baaa.aaab", "bb.aaa.bb", "bbbbbbbbb"},
+         0},
+        // A pixel of a that meets its body at a corner only: an island of
+        // b, whose border it shares.
+        {"corner only",
+         {"aaaabbbb", "aaaabbbb", "aaaabbbb", "bbbbabbb", "bbbbbbbb"},
+         {"aaaabbbb", "aaaabbbb", "aaaabbbb", "bbbbbbbb", "bbbbbbbb"},
+         1},
+        // A long line of a without interior and a smaller block with one:
+        // the block is the main part, the line goes to b.
+        {"interior before size",
+         {"aaabbbbbbbbbbbb", "aaabaaaaaaaaaaa", "aaabbbbbbbbbbbb", "bbbbbbbbbbbbbbb"},
+         {"aaabbbbbbbbbbbb", "aaabbbbbbbbbbbb", "aaabbbbbbbbbbbb", "bbbbbbbbbbbbbbb"},
+         11},
+        // Two equal parts without interior: the first in raster order
+        // stays, the other goes to its neighbour.
+        {"tie to the first",
+         {"aabbbbbbb", "bbbbbbbaa", "ccccccccc"},
+         {"aabbbbbbb", "bbbbbbbbb", "ccccccccc"},
+         2},
+    };
+    for (const TIslandCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t h = int32_t(c.before.size()), w = int32_t(c.before[0].size());
+        int32_t pieces = 0;
+        for (const std::string &row : c.before)
+            for (const char ch : row)
+                if (ch != '.') pieces = std::max(pieces, ch - 'a' + 1);
+        bMapMark = 0x80;
+        allocJigs(pieces);
+        auto newMap = newImageAlpha(w, h, true);
+        OMyImage &map = *newMap;
+        for (int32_t i = 0; i < pieces; i++) arJigs[size_t(i)].codeA = uint8_t(10 + i);
+        std::vector<TEdgeRect> box(size_t(pieces), TEdgeRect{10000, 10000, -10000, -10000});
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++) {
+                const char ch = c.before[size_t(y)][size_t(x)];
+                if (ch == '.') {
+                    setPixelRGB(map, x, y, 0xFFFFFF);
+                    continue;
+                }
+                const int32_t i = ch - 'a';
+                setPixelRGB(map, x, y, jigMapColour(arJigs[size_t(i)]));
+                TEdgeRect &b = box[size_t(i)];
+                b = TEdgeRect{std::min(b.l, x), std::min(b.t, y), std::max(b.r, x), std::max(b.b, y)};
+            }
+        for (int32_t i = 0; i < pieces; i++) {
+            const TEdgeRect &b = box[size_t(i)];
+            arJigs[size_t(i)].mask = TJigBox{b.l, b.t, b.r - b.l + 1, b.b - b.t + 1};
+        }
+        auto pieceAt = [&](int32_t x, int32_t y) {
+            const int32_t colour = getPixelRGB(map, x, y);
+            for (int32_t i = 0; i < pieces; i++)
+                if (colour == jigMapColour(arJigs[size_t(i)])) return i;
+            return -1;
+        };
+        EXPECT_EQ(joinPieceIslands(map, pieces, pieceAt), c.repainted);
+        std::vector<std::string> after(size_t(h), std::string(size_t(w), '.'));
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++) {
+                const int32_t i = pieceAt(x, y);
+                if (i >= 0) after[size_t(y)][size_t(x)] = char('a' + i);
+            }
+        EXPECT_EQ(after, c.after);
+        freeJigs();
+        bMapMark = 0;
+    }
+}

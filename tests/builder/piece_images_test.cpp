@@ -346,6 +346,45 @@ TEST_F(PieceImages, TheStreamSeesEveryImageOnceCutOnTheCallingThread) {
     EXPECT_TRUE(gStreamLog.done.empty()) << "refused before any image was laid out";
 }
 
+// An image whose pixels went to the GPU lets them go: the hit test reads its
+// opaque pixels from the piece map, and a restore cuts the same bytes again
+// into the same image object; without the map nothing can be restored.
+TEST_F(PieceImages, ImagesThatLetGoOfTheirPixelsAreAnsweredByTheMapAndCutAgain) {
+    for (const bool frame : {false, true})
+        for (const bool rotate : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "frame " << frame << " rotate " << rotate);
+            makePuzzle(150, 110, 4, 3, frame, rotate);
+            bEmbossStyle = 2;
+            ASSERT_TRUE(buildPieceImages(true));
+            ASSERT_TRUE(pieceImagesRestorable());
+            std::vector<std::vector<uint8_t>> before;
+            std::vector<const OMyImage *> objects;
+            for (int32_t i = 0; i < rCurJigOpt.TotalTileNum; i++) {
+                const OMyImage &img = *arJigImages[size_t(i)];
+                int64_t wrong = 0;
+                for (int32_t y = -1; y <= img.H; y++)
+                    for (int32_t x = -1; x <= img.W; x++) {
+                        const bool inside = x >= 0 && y >= 0 && x < img.W && y < img.H;
+                        wrong += pieceImageOpaque(i, x, y) != (inside && getPixelPtr(img, x, y)[3] != 0);
+                    }
+                EXPECT_EQ(wrong, 0) << "piece " << i;
+                before.push_back(img.Bitmap);
+                objects.push_back(&img);
+            }
+            for (const OMyImagePtr &img : arJigImages) img->dropBitmap();
+            ASSERT_TRUE(restorePieceImages());
+            for (int32_t i = 0; i < rCurJigOpt.TotalTileNum; i++) {
+                EXPECT_EQ(arJigImages[size_t(i)].get(), objects[size_t(i)]) << "piece " << i;
+                EXPECT_TRUE(arJigImages[size_t(i)]->Bitmap == before[size_t(i)]) << "piece " << i;
+            }
+            arJigImages[0]->dropBitmap();
+            miPieceMap.reset();
+            EXPECT_FALSE(pieceImagesRestorable());
+            EXPECT_FALSE(restorePieceImages());
+            EXPECT_FALSE(pieceImageOpaque(0, 0, 0));
+        }
+}
+
 TEST_F(PieceImages, MasksOutsideThePictureAreRefused) {
     const TJigBox bad[] = {{-1, 0, 10, 10}, {0, 0, 61, 10}, {50, 55, 10, 6}, {0, 0, 0, 5}};
     for (const TJigBox &m : bad) {

@@ -8,10 +8,14 @@
 
 namespace {
 
-OMyImagePtr stripes(int32_t w, int32_t h) {
-    OMyImagePtr img = newImageAlpha(w, h, false);
+// Green and red stripes; RGBA with an alpha of 0x40 when alpha is set.
+OMyImagePtr stripes(int32_t w, int32_t h, bool alpha = false) {
+    OMyImagePtr img = newImageAlpha(w, h, alpha);
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) setPixelRGB(*img, x, y, (x / 10) % 2 ? 0x0000FF : 0x00FF00);
+        for (int32_t x = 0; x < w; ++x) {
+            setPixelRGB(*img, x, y, (x / 10) % 2 ? 0x0000FF : 0x00FF00);
+            if (alpha) getPixelPtr(*img, x, y)[3] = 0x40;
+        }
     return img;
 }
 
@@ -41,8 +45,10 @@ TEST_F(PlayPicture, ThePlayPictureIsTheSourceScaledOrCopiedAsRGBA) {
         int32_t fitW, fitH;
         int32_t wantW, wantH;
     };
+    for (const bool alpha : {false, true})
     for (const Case c : {Case{1, 100, 50, 100, 50}, Case{0, 100, 50, 200, 100}, Case{1, 200, 100, 200, 100}}) {
-        miSrcPicture = stripes(200, 100);
+        SCOPED_TRACE(testing::Message() << "alpha " << alpha << " fit " << int(c.fit) << " " << c.fitW);
+        miSrcPicture = stripes(200, 100, alpha);
         rCurJigOpt = TJigOpt{};
         rCurJigOpt.ImageW = 200;
         rCurJigOpt.ImageH = 100;
@@ -56,7 +62,8 @@ TEST_F(PlayPicture, ThePlayPictureIsTheSourceScaledOrCopiedAsRGBA) {
         EXPECT_EQ(miPicture->iBPP, 4);
         EXPECT_EQ(rCurJigOpt.ImageW, c.wantW);
         EXPECT_EQ(rCurJigOpt.ImageH, c.wantH);
-        EXPECT_EQ(getPixelAlpha(*miPicture, c.wantW - 1, c.wantH - 1), 255);
+        for (int32_t y = 0; y < c.wantH; ++y)
+            for (int32_t x = 0; x < c.wantW; ++x) ASSERT_EQ(getPixelAlpha(*miPicture, x, y), 255) << x << "," << y;
         if (c.wantW == 200) {
             EXPECT_EQ(getPixelRGB(*miPicture, 5, 7), 0x00FF00);
             EXPECT_EQ(getPixelRGB(*miPicture, 15, 99), 0x0000FF);

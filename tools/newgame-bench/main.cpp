@@ -6,13 +6,19 @@
 // recent files set) with the options the open dialog leaves, in the started game's main
 // window, through to the first frame drawn and on the screen, for every
 // shape style at level 0 with rotation and emboss style 1. Each style runs
-// several times; the medians are printed:
-//   new game style S: X ms (decode D, cut C, upload U, first frame F)
+// several times, every game counted (the first of the process is the
+// player's first game, which finds nothing made yet); printed are that first
+// game, the medians of each style and the process's peak resident size:
+//   first new game style S: X ms (decode D, cut C, upload U, first frame F)
+//   new game style S: X ms (decode D, cut C, upload U, first frame F)  N pieces
+//   peak memory: X MB
 // decode: from the flow's start to the play picture (file read, decode, fit);
 // upload: the time the calling thread spends on the picture's texture and
 // the piece atlas (the pieces are uploaded while the other threads go on
 // cutting); cut: the rest of the new game (builder, piece images, layout);
-// first frame: the full render and its presentation, finished.
+// first frame: from the flow's end to the first frame drawn by the view
+// and shown by its window, the GPU finished. Memory is VmHWM, in units of
+// 1 000 000 bytes.
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -57,7 +63,9 @@ const char *const kUsage =
     "  --runs    runs of each style for the medians (default 5, at least 5)\n"
     "  --width, --height  the picture's size (default 4000 x 3000)\n"
     "  --shape   only this shape style (default all, 0 to 6)\n"
-    "  --stream  0: the piece images uploaded after they are all cut, not while (default 1)\n";
+    "  --stream  0: the piece images uploaded after they are all cut, not while (default 1)\n"
+    "Prints the first game of the process, the medians of every style's games (the first\n"
+    "included) and the process's peak resident size.\n";
 
 double now()
 {
@@ -118,6 +126,22 @@ public:
 BenchFilesHost gHost;
 double gPieceUpload = 0;
 
+// Waits until the view has drawn a frame after the one it had drawn when
+// asked (framesBefore) and its window has shown it (frameSwapped), at most
+// a few seconds; true when it has. Qt turns a repaint asked for within a
+// frame's time of the window's last composition (the progress bar's) into
+// a later update, so the frame comes from the event loop, as for the player.
+bool waitForFrame(uint64_t framesBefore, const bool &swapped)
+{
+    const double end = now() + 5.0;
+    while (!(swapped && pMainView->framesDrawn() > framesBefore)) {
+        if (now() > end)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 bool runOnce(const std::string &path, uint8_t style, TRun &out)
 {
     // What the open dialog leaves: the pending options with the level fields
@@ -141,12 +165,21 @@ bool runOnce(const std::string &path, uint8_t style, TRun &out)
     if (!openGameFile(path))
         return false;
     const double t1 = now();
-    // The view is drawn and its window flushed to the screen at once.
+    // The redraw that the flow asks for, until its frame is on the screen.
+    bool swapped = false;
+    const QMetaObject::Connection seen =
+        QObject::connect(pMainView, &QOpenGLWidget::frameSwapped, [&swapped] { swapped = true; });
+    const uint64_t before = pMainView->framesDrawn();
     bRedrawLevel = 1;
     pMainForm->redrawRect();
+    const bool drawn = waitForFrame(before, swapped);
+    QObject::disconnect(seen);
     finishGL();
     const double t2 = now();
-    QApplication::processEvents();
+    if (!drawn) {
+        std::fprintf(stderr, "tolva-newgame-bench: the new game's first frame was not drawn within 5 s\n");
+        return false;
+    }
 
     out.decode = gHost.decoded - t0;
     out.upload = gHost.upload + gPieceUpload;
@@ -154,6 +187,27 @@ bool runOnce(const std::string &path, uint8_t style, TRun &out)
     out.frame = t2 - t1;
     out.total = t2 - t0;
     return true;
+}
+
+// The process's peak resident size (VmHWM) in bytes; 0 when unknown.
+uint64_t peakResident()
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %llu kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    return uint64_t(kb) * 1024;
+}
+
+void printRun(const char *what, int32_t style, const TRun &t)
+{
+    std::printf("%s style %d: %.0f ms (decode %.0f, cut %.0f, upload %.0f, first frame %.0f)", what, style,
+                t.total * 1000, t.decode * 1000, t.cut * 1000, t.upload * 1000, t.frame * 1000);
 }
 
 } // namespace
@@ -171,10 +225,12 @@ static int toolMain(int argc, char **argv)
                                              : nullptr;
         const long lo = arg == "--runs" ? 5 : arg == "--shape" || arg == "--stream" ? 0 : 80;
         const long hi = arg == "--runs" ? 1000 : arg == "--shape" ? 6 : arg == "--stream" ? 1 : 8000;
-        if (!value || a + 1 >= argc || !toolkit::parseInt(argv[a + 1], lo, hi, *value)) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
+        if (!value)
+            return toolkit::usageError("tolva-newgame-bench", kUsage, "unknown option " + arg);
+        if (a + 1 >= argc || !toolkit::parseInt(argv[a + 1], lo, hi, *value))
+            return toolkit::usageError("tolva-newgame-bench", kUsage,
+                                       arg + " needs a whole number from " + std::to_string(lo) + " to " +
+                                           std::to_string(hi));
     }
 
     // Never the user's own data folder.
@@ -258,12 +314,9 @@ static int toolMain(int argc, char **argv)
                                                         ? qgetenv("LP_NUM_THREADS").constData()
                                                         : "(unset)");
     std::fflush(stdout);
-    // One game first, not counted: shaders compiled, memory mapped once.
-    TRun warm;
-    if (!runOnce(path, 4, warm)) {
-        std::fprintf(stderr, "tolva-newgame-bench: the new game failed\n");
-        return 1;
-    }
+    // Every game counts, the first of the process too: it is the player's
+    // first game, and the one that finds nothing made yet.
+    bool first = true;
     for (int32_t style = 0; style <= 6; style++) {
         if (onlyStyle >= 0 && style != onlyStyle)
             continue;
@@ -274,17 +327,30 @@ static int toolMain(int argc, char **argv)
                 std::fprintf(stderr, "tolva-newgame-bench: the new game of style %d failed\n", style);
                 return 1;
             }
+            if (first) {
+                printRun("first new game", style, t);
+                std::printf("\n");
+                std::fflush(stdout);
+                first = false;
+            }
             total.push_back(t.total);
             decode.push_back(t.decode);
             cut.push_back(t.cut);
             upload.push_back(t.upload);
             frame.push_back(t.frame);
         }
-        std::printf("new game style %d: %.0f ms (decode %.0f, cut %.0f, upload %.0f, first frame %.0f)  %d pieces\n",
-                    style, toolkit::median(total) * 1000, toolkit::median(decode) * 1000, toolkit::median(cut) * 1000,
-                    toolkit::median(upload) * 1000, toolkit::median(frame) * 1000, rCurJigOpt.TotalTileNum);
+        TRun m;
+        m.total = toolkit::median(total);
+        m.decode = toolkit::median(decode);
+        m.cut = toolkit::median(cut);
+        m.upload = toolkit::median(upload);
+        m.frame = toolkit::median(frame);
+        printRun("new game", style, m);
+        std::printf("  %d pieces\n", rCurJigOpt.TotalTileNum);
         std::fflush(stdout);
     }
+    // With the last game still open: the most the process held at any time.
+    std::printf("peak memory: %.0f MB\n", double(peakResident()) / 1e6);
     return 0;
 }
 

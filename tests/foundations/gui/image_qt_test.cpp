@@ -1,5 +1,8 @@
 #include "foundations/gui/image_qt.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -75,6 +78,74 @@ TEST(ImageQt, PlatformPicturesBecomeRgbBytes) {
     OMyImage img;
     EXPECT_FALSE(createFromImage(img, QImage(), false));
     EXPECT_EQ(img.W, 0);
+}
+
+// Qt's 32-bit pictures (JPEG comes as RGB32) are taken without its own
+// conversion: the bytes must be those the conversion gives, the top byte of
+// RGB32 words not read as alpha, RGB rows padded as Qt pads them.
+TEST(ImageQt, ThirtyTwoBitPicturesGiveTheConvertedBytes) {
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32})
+        for (const bool convert : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " convert " << convert);
+            QImage picture(5, 3, format);
+            uint32_t r = 7;
+            for (int y = 0; y < picture.height(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x) line[x] = r = r * 1664525u + 1013904223u;
+            }
+            const bool alpha = convert || format == QImage::Format_ARGB32;
+            const QImage expected = picture.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+            OMyImage img;
+            ASSERT_TRUE(createFromImage(img, picture, convert));
+            ASSERT_EQ(img.iBPP, alpha ? 4 : 3);
+            EXPECT_EQ(img.iBPL, alpha ? 20 : 16);
+            for (int y = 0; y < picture.height(); ++y) {
+                const uint8_t *got = getPixelPtr(img, 0, y);
+                const std::vector<uint8_t> row(got, got + 5 * img.iBPP),
+                    want(expected.constScanLine(y), expected.constScanLine(y) + 5 * img.iBPP);
+                EXPECT_EQ(row, want) << "row " << y;
+            }
+        }
+}
+
+// JPEG pictures, read straight into the image where they can be: the same
+// bytes as Qt's own reading and conversion, upright by their orientation,
+// for colour, grey and turned pictures, as RGBA and as RGB.
+TEST(ImageQt, JpegPicturesGiveTheBytesOfQtsOwnReading) {
+    QImage colour(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y)
+        for (int x = 0; x < colour.width(); ++x) colour.setPixel(x, y, qRgb(x * 7, y * 11, (x ^ y) * 5));
+    QByteArray made;
+    {
+        QBuffer buffer(&made);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(colour.save(&buffer, "JPG", 80));
+    }
+    auto fileBytes = [](const char *name) {
+        QFile f(QString::fromUtf8(TOLVA_TEST_DATA) + "/images/" + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const QByteArray &bytes : {made, fileBytes("grey.jpg"), fileBytes("exif-orientation6.jpg")}) {
+        ASSERT_FALSE(bytes.isEmpty());
+        for (const bool convert : {true, false}) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, convert " << convert);
+            QBuffer buffer;
+            buffer.setData(bytes);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(true);
+            const QImage read = reader.read();
+            ASSERT_FALSE(read.isNull());
+            OMyImage expected, img;
+            ASSERT_TRUE(createFromImage(expected, read, convert));
+            ASSERT_TRUE(decodePicture(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()),
+                                      convert, img));
+            ASSERT_EQ(img.W, expected.W);
+            ASSERT_EQ(img.H, expected.H);
+            ASSERT_EQ(img.iBPP, expected.iBPP);
+            ASSERT_EQ(img.iBPL, expected.iBPL);
+            EXPECT_TRUE(img.Bitmap == expected.Bitmap);
+        }
+    }
 }
 
 } // namespace

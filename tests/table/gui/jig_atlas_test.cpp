@@ -6,6 +6,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "builder/jig_options.h"
 #include "builder/new_cut.h"
@@ -115,10 +117,12 @@ protected:
         return {whole, carried};
     }
 
-    // Every piece from a texture of its own, as the table was drawn before.
+    // Every piece from a texture of its own, as the table was drawn before:
+    // the images the atlas held are cut again for it.
     static void useOwnTextures()
     {
         freeJigAtlas();
+        ASSERT_TRUE(restorePieceImages());
         for (const OMyImagePtr &img : arJigImages)
             createJigTexture(*img);
     }
@@ -132,6 +136,7 @@ TEST_P(JigAtlas, DrawsTheTableExactlyAsThePiecesOwnTexturesDo)
     for (int32_t i = 0; i < jigCount(); ++i) {
         ASSERT_TRUE(jigAtlasHolds(i, arJigImages[size_t(i)].get())) << "piece " << i;
         EXPECT_EQ(arJigImages[size_t(i)]->Texture, 0u) << "piece " << i << " keeps no texture of its own";
+        EXPECT_EQ(arJigImages[size_t(i)]->pMem, nullptr) << "piece " << i << " keeps no pixels of its own";
     }
     const auto [atlasWhole, atlasCarried] = drawBoth();
 
@@ -159,6 +164,60 @@ TEST_P(JigAtlas, DrawsTheTableExactlyAsThePiecesOwnTexturesDo)
     const auto [pagedWhole, pagedCarried] = drawBoth();
     EXPECT_TRUE(pagedWhole == ownWhole) << "the table from small pages differs";
     EXPECT_TRUE(pagedCarried == ownCarried) << "the carried group from small pages differs";
+}
+
+class JigAtlasPages : public PlayViewTest {
+protected:
+    void SetUp() override { setUpView(kViewW, kViewH); }
+    void TearDown() override
+    {
+        freeJigAtlas();
+        PlayViewTest::TearDown();
+    }
+    // n images of w x h laid out; the pages afterwards.
+    static std::vector<TEX_ATLAS_PAGE> layOut(int32_t n, int32_t w, int32_t h)
+    {
+        const std::vector<int32_t> widths(size_t(n), w), heights(size_t(n), h);
+        EXPECT_TRUE(layoutJigAtlas(n, widths.data(), heights.data()));
+        std::vector<TEX_ATLAS_PAGE> pages;
+        for (int32_t p = 0; p < jigAtlasPageCount(); ++p)
+            pages.push_back(jigAtlasPage(p));
+        return pages;
+    }
+    static bool same(const TEX_ATLAS_PAGE &a, const TEX_ATLAS_PAGE &b)
+    {
+        return a.texture == b.texture && a.W == b.W && a.H == b.H;
+    }
+};
+
+// Making a page is what a new game pays most for: a game that needs more
+// than the pages hold (another style, a next cut whose pieces are a little
+// larger) keeps them and adds a page for the rest; a game that needs far
+// less gets pages of its own size.
+TEST_F(JigAtlasPages, ANewGameKeepsThePagesAndAddsOnlyWhatTheyCannotHold)
+{
+    const std::vector<TEX_ATLAS_PAGE> first = layOut(400, 30, 20);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_NE(first[0].texture, 0u);
+    // The same again, and a little less: the page as it is.
+    for (const auto &[n, w, h] : {std::tuple{400, 30, 20}, std::tuple{390, 29, 20}}) {
+        const std::vector<TEX_ATLAS_PAGE> again = layOut(n, w, h);
+        ASSERT_EQ(again.size(), 1u) << n << " of " << w << " x " << h;
+        EXPECT_TRUE(same(again[0], first[0])) << n << " of " << w << " x " << h;
+    }
+    // A third more: the page kept, one added.
+    const std::vector<TEX_ATLAS_PAGE> more = layOut(540, 30, 20);
+    ASSERT_EQ(more.size(), 2u);
+    EXPECT_TRUE(same(more[0], first[0]));
+    EXPECT_LT(int64_t(more[1].W) * more[1].H, int64_t(first[0].W) * first[0].H);
+    // Back to the first game: both kept, though the first would do.
+    const std::vector<TEX_ATLAS_PAGE> back = layOut(400, 30, 20);
+    ASSERT_GE(back.size(), 1u);
+    EXPECT_TRUE(same(back[0], first[0]));
+    // A game of a twentieth of the area: pages of its own, smaller.
+    const std::vector<TEX_ATLAS_PAGE> small = layOut(20, 30, 20);
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_LT(int64_t(small[0].W) * small[0].H, int64_t(first[0].W) * first[0].H / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, JigAtlas,
