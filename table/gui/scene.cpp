@@ -225,6 +225,20 @@ void drawCarried()
     endJigBatch();
 }
 
+// The last opaque picture an uploader vouched for (see noteUploadedOpacity).
+struct TOpaqueNote {
+    const OMyImage *image = nullptr;
+    uint32_t texture = 0;
+} gOpaqueNote;
+
+// Whether drawing the picture paints every pixel it covers opaque. Only a
+// picture that holds no bitmap any more, so that its texture came from the
+// upload that was noted, and only when the note says opaque.
+bool paintsOpaque(const OMyImage &pic)
+{
+    return !pic.pMem && pic.Texture != 0 && gOpaqueNote.image == &pic && gOpaqueNote.texture == pic.Texture;
+}
+
 // Whether the mode draws the window.
 bool drawnIn(const OMyWin &w, int32_t mode)
 {
@@ -233,14 +247,18 @@ bool drawnIn(const OMyWin &w, int32_t mode)
 
 // The pixels that the mode's render paints fully opaque in its first layer,
 // whatever lay there before: the client of the table side, filled with its
-// colour. Empty when no side is drawn or its background is a picture.
+// colour or covered by an opaque picture. Empty when no side is drawn or its
+// picture may be translucent.
 TPixRect opaqueCover(int32_t mode)
 {
     if (!drawsWindows(mode) || !winPainter())
         return {};
     for (int32_t z = 0; z < kPlayWinCount; ++z) {
         const OMyWin *w = getWinAtZ(z);
-        if (!w || w->bType != WT_SIDE || !drawnIn(*w, mode) || !w->bDrawBkgColor || w->shownBkgPicture())
+        if (!w || w->bType != WT_SIDE || !drawnIn(*w, mode) || !w->bDrawBkgColor)
+            continue;
+        const OMyImage *pic = w->shownBkgPicture();
+        if (pic && !paintsOpaque(*pic))
             continue;
         return intersect(pixelsOf(w->mrClient), viewPixels());
     }
@@ -488,6 +506,11 @@ void fitSceneBuffers(int32_t viewW, int32_t viewH)
     createFrameBuf(rMoveFB, w, h);
     createFrameBuf(rSceneFB, w, h);
     recordSceneBuffers();
+}
+
+void noteUploadedOpacity(const OMyImage &image, bool bOpaque)
+{
+    gOpaqueNote = bOpaque && image.Texture != 0 ? TOpaqueNote{&image, image.Texture} : TOpaqueNote{};
 }
 
 uint64_t sceneRenderCount()

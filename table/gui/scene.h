@@ -72,6 +72,12 @@ void drawSceneBuf(const RENDER_BUF &buf);
 // pixels to be opaque they are copied as they are, without a clear.
 void showSceneBuf(GLCurrent &gl, const RENDER_BUF &buf, int32_t pixelW, int32_t pixelH);
 
+// Notes what an uploader of a picture that lets go of its bitmap (the
+// background picture) saw before the pixels went: whether every pixel is
+// opaque. The scene then needs no clear under a side that shows it. A note
+// holds only for that image with that texture.
+void noteUploadedOpacity(const OMyImage &image, bool bOpaque);
+
 // The clear colour of the scene and the screen.
 constexpr float kSceneClearR = 0.0f, kSceneClearG = 0.5f, kSceneClearB = 0.9f, kSceneClearA = 0.0f;
 

@@ -25,8 +25,10 @@
 #include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
+#include "table/gui/tools_draw.h"
 #include "table/gui/win_draw.h"
 #include "table/piece_ops.h"
+#include "table/tools_ui.h"
 #include "table/view_input.h"
 #include "table/view_state.h"
 #include "table/win_skin.h"
@@ -354,15 +356,22 @@ TEST_F(MainView, TheSceneDrawsEveryPixelAsAWholeClearAndABlendedCopyWould)
     thumb.resizeNoClient();
     arJigs[3].win = MW_POCKET;
     arJigs[3].x = arJigs[3].y = 5;
-    // A half-transparent background picture for the cases that lay it on the side.
-    static OMyImagePtr veil;
-    veil = newImageAlpha(64, 64, true);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t *p = getPixelPtr(*veil, x, y);
-            p[0] = uint8_t(4 * x);
-            p[1] = p[3] = uint8_t(x < 32 ? 255 : 4 * y);
-        }
+    // Background pictures for the side, uploaded as the game does (the
+    // bitmap let go): one opaque, one half translucent.
+    static OMyImagePtr shownPicture;
+    const auto picture = [](bool opaque) {
+        OMyImagePtr pic = newImageAlpha(64, 64, true);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint8_t *p = getPixelPtr(*pic, x, y);
+                p[0] = uint8_t(4 * x);
+                p[1] = p[3] = uint8_t(opaque || x < 32 ? 255 : 4 * y);
+            }
+        rToolsUiHooks.uploadDroppingBitmap(*pic);
+        return pic;
+    };
+    installToolsUi();
+    rWinHooks.bkgPicture = [] { return shownPicture.get(); };
     struct TCase {
         const char *what;
         std::function<void()> setUp;
@@ -382,10 +391,11 @@ TEST_F(MainView, TheSceneDrawsEveryPixelAsAWholeClearAndABlendedCopyWould)
          }, SCENE_NO_SELRECT, {}},
         {"the view shrinking", [] { iActiveJig = 1; }, SCENE_NOT_CARRIED, QSize(kViewW - 60, kViewH - 50)},
         {"the view growing again", [] {}, -1, QSize(kViewW, kViewH)},
-        {"a translucent picture on the side", [&] {
-             rWinHooks.bkgPicture = [] { return veil.get(); };
+        {"an opaque picture on the side", [&] {
+             shownPicture = picture(true);
              side.setLBkgColor(12);
          }, SCENE_NOT_CARRIED, {}},
+        {"a translucent picture on the side", [&] { shownPicture = picture(false); }, SCENE_NOT_CARRIED, {}},
     };
     // The game's first frames: the scene's buffers hold an earlier picture.
     frame(kRedrawScene);
@@ -436,13 +446,15 @@ TEST_F(MainView, TheSceneDrawsEveryPixelAsAWholeClearAndABlendedCopyWould)
         for (size_t k = 0; k < own.frames.size(); ++k)
             EXPECT_TRUE(own.frames[k] == whole.frames[k]) << "frame " << k;
         EXPECT_EQ(firstDifference(own.move, whole.move, rMoveFB.W), "") << "the moving-scene buffer";
-        if (c.mode >= 0)
+        if (c.mode >= 0) {
             EXPECT_EQ(firstDifference(own.scene, whole.scene, rSceneFB.W), "") << "the static-scene buffer";
+        }
         GLCurrent gl;
         EXPECT_EQ(gl->glGetError(), 0u);
     }
     rWinHooks.bkgPicture = nullptr;
-    veil.reset();
+    rToolsUiHooks = TToolsUiHooks{};
+    shownPicture.reset();
 }
 
 TEST_F(MainView, EventsReachTheMouseMachineWithButtonCodeAndTopLeftPoint)
