@@ -611,8 +611,7 @@ void OMyWin::draw()
     }
     if (bDrawBkgColor) {
         const TMyRect &cl = mrClient;
-        OMyImage *pic = isBkgPicture(lBkgColor) && rWinHooks.bkgPicture ? rWinHooks.bkgPicture() : nullptr;
-        if (pic && pic->W > 0)
+        if (OMyImage *pic = shownBkgPicture())
             p->drawImage(*pic, cl.L, cl.T, cl.W, cl.H, iScrollL, iScrollT, cl.W, cl.H);
         else
             p->fillRect(cl.L, cl.T, cl.W, cl.H, rgbBkgColor);
@@ -628,6 +627,14 @@ void OMyWin::draw()
     }
     for (const OMyButton &btn : arButtons)
         btn.draw(*buttonSkin);
+}
+
+OMyImage *OMyWin::shownBkgPicture() const
+{
+    if (!bDrawBkgColor || !isBkgPicture(lBkgColor) || !rWinHooks.bkgPicture)
+        return nullptr;
+    OMyImage *pic = rWinHooks.bkgPicture();
+    return pic && pic->W > 0 ? pic : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -133,6 +133,9 @@ public:
     void move();
     // Frame, bars, background and buttons through the window painter.
     void draw();
+    // The picture draw() lays over the client, or null when it fills the
+    // client with rgbBkgColor (or draws no background at all).
+    OMyImage *shownBkgPicture() const;
     bool hasMouseOnFrame(POINT p) const;
     // Scrolls by the drag action (p: the wanted thumb position).
     void scroll(POINT p, uint8_t action);

@@ -284,16 +284,15 @@ void MCMainView::paintGL()
     }
 
     // The view's buffer does not keep the last frame (Qt hands it on to the
-    // window after every paint), so every level clears it and shows the
-    // moving-scene buffer; Qt's own repaints (expose, resize: level 0) too.
+    // window after every paint), so every level shows the moving-scene
+    // buffer over the clear colour; Qt's own repaints (expose, resize: level
+    // 0) too.
     if (bRedrawLevel == kRedrawScene)
         renderScene(rMoveFB, SCENE_ALL);
     gl.bindWindowFramebuffer();
     setPointProjection(gl, viewWidth, viewHeight, pixelW, pixelH);
-    gl->glClearColor(kSceneClearR, kSceneClearG, kSceneClearB, kSceneClearA);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     beginSceneState(gl);
-    drawSceneBuf(rMoveFB);
+    showSceneBuf(gl, rMoveFB, pixelW, pixelH);
     bRedrawLevel = kRedrawNone;
     if (rSceneTools.drawStar)
         rSceneTools.drawStar();

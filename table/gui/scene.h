@@ -30,8 +30,11 @@ constexpr int32_t SCENE_SELRECT = 6;     // the selection rectangle alone
 constexpr int32_t SCENE_COPY = 100;      // rSceneFB copied in
 
 // Renders the part of the scene the mode names into the buffer; modes 0, 1,
-// 3 and 5 clear it first (colour and depth, to the clear colour), the others
-// draw over what is there. Unless the buffer is rSceneFB the weight is drawn
+// 3 and 5 clear it first (to the clear colour), the others draw over what is
+// there. In the scene's own two buffers the clear leaves out what the table
+// side's colour fills anyway, and outside the view what holds the clear
+// colour already; the pixels come out the same. (The depth buffer, which no
+// scene pass tests, is cleared only where the colour is.) Unless the buffer is rSceneFB the weight is drawn
 // last. Other modes draw only the weight. Nothing without a context or with
 // a buffer that holds no frame buffer.
 void renderScene(RENDER_BUF &buf, int32_t mode);
@@ -62,6 +65,18 @@ void endSceneState(GLCurrent &gl);
 void setPointProjection(GLCurrent &gl, int32_t w, int32_t h, int32_t pixelW, int32_t pixelH);
 // The buffer's view-sized corner drawn over (0, 0, iViewW, iViewH), flipped.
 void drawSceneBuf(const RENDER_BUF &buf);
+// The screen's picture from a scene buffer: what the clear colour with the
+// buffer's view-sized corner drawn over it shows, pixel for pixel, with the
+// screen's frame buffer bound, the view's point projection (pixelW x pixelH
+// pixels) set and the scene state begun. Where the scene knows the buffer's
+// pixels to be opaque they are copied as they are, without a clear.
+void showSceneBuf(GLCurrent &gl, const RENDER_BUF &buf, int32_t pixelW, int32_t pixelH);
+
+// Notes what an uploader of a picture that lets go of its bitmap (the
+// background picture) saw before the pixels went: whether every pixel is
+// opaque. The scene then needs no clear under a side that shows it. A note
+// holds only for that image with that texture.
+void noteUploadedOpacity(const OMyImage &image, bool bOpaque);
 
 // The clear colour of the scene and the screen.
 constexpr float kSceneClearR = 0.0f, kSceneClearG = 0.5f, kSceneClearB = 0.9f, kSceneClearA = 0.0f;

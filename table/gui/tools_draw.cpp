@@ -17,6 +17,22 @@ RENDER_BUF rGlassFB{0, 0, 0, 0, 0};
 
 namespace {
 
+// Whether every pixel of the image is opaque: no alpha, or alpha 255 throughout.
+bool isImageOpaque(const OMyImage &image)
+{
+    if (!image.bAlpha)
+        return true;
+    if (!image.pMem || image.iBPP != 4)
+        return false;
+    for (int32_t y = 0; y < image.H; ++y) {
+        const uint8_t *p = image.pMem + size_t(y) * size_t(image.iBPL) + 3;
+        for (int32_t x = 0; x < image.W; ++x, p += 4)
+            if (*p != 255)
+                return false;
+    }
+    return true;
+}
+
 GLint boundFramebuffer(GLCurrent &gl)
 {
     GLint fbo = 0;
@@ -140,7 +156,11 @@ void installToolsUi()
 {
     rToolsUiHooks.setMenuItemTitle = [](int32_t item, const std::string &key) { setMenuItemTitle(item, key); };
     rToolsUiHooks.setToolbarItemTip = [](int32_t button, const std::string &key) { setToolbarItemTip(button, key); };
-    rToolsUiHooks.uploadDroppingBitmap = [](OMyImage &image) { createTextureRect(image, true); };
+    rToolsUiHooks.uploadDroppingBitmap = [](OMyImage &image) {
+        const bool opaque = isImageOpaque(image); // seen while the pixels are there
+        createTextureRect(image, true);
+        noteUploadedOpacity(image, opaque);
+    };
 }
 
 void initToolsDrawing()

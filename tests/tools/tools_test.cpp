@@ -2,8 +2,9 @@
 // answers --help without touching a file; every tool that reads a file
 // refuses bad inputs (empty, truncated, garbage, a huge header, a folder, a
 // named pipe, a device, an unreadable file, a dangling link) with the reason,
-// a non-zero exit status and no file changed, and never blocks; and the save
-// benchmark keeps its work files out of the player's data folder.
+// a non-zero exit status and no file changed, and never blocks; the save
+// benchmark keeps its work files out of the player's data folder; and the
+// scene benchmark fails when it cannot write the shot it was asked for.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 #include "tests/support/child_run.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/folder_snapshot.h"
+#include "tests/support/test_display.h"
 
 namespace fs = std::filesystem;
 
@@ -47,14 +49,15 @@ protected:
         // The player's folders, watched: no tool may write there.
         home = dir / "home";
         fs::create_directories(home);
-        for (const char *var : {"HOME", "XDG_DATA_HOME"})
+        // The display too: a test may start an X server of its own.
+        for (const char *var : {"HOME", "XDG_DATA_HOME", "DISPLAY", "XAUTHORITY"})
             if (const char *v = std::getenv(var)) saved[var] = v;
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         tools = toolPaths();
     }
     void TearDown() override {
-        for (const char *var : {"HOME", "XDG_DATA_HOME"}) {
+        for (const char *var : {"HOME", "XDG_DATA_HOME", "DISPLAY", "XAUTHORITY"}) {
             if (saved.count(var)) setenv(var, saved[var].c_str(), 1);
             else unsetenv(var);
         }
@@ -190,6 +193,36 @@ TEST_F(Tools, ReadingToolsRefuseBadInputsWithTheirReason) {
         }
     }
     EXPECT_EQ(folderSnapshot(home), (std::map<std::string, std::string>{}));
+}
+
+TEST_F(Tools, TheSceneBenchFailsWhenItCannotWriteAShot) {
+    if (!tools.count("tolva-scene-bench")) GTEST_SKIP() << "a tree without the GUI";
+    const tolva_test::TestDisplay display;  // the benchmark shows its view
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    const fs::path cwd = work("scene");
+    fs::create_directory(cwd / "folder");
+    struct TCase {
+        const char *option, *target;
+        int status;
+        const char *message;
+    };
+    const TCase cases[] = {
+        {"--shot", "shot.png", 0, ""},
+        {"--shot", "missing/shot.png", 1, "cannot write missing/shot.png: "},
+        {"--shot-all", "folder", 1, "cannot write folder: "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.target);
+        const tolva_test::TChildResult r = tolva_test::runProgram(
+            {tools.at("tolva-scene-bench"), "--frames", "30", "--width", "80", "--height", "80", c.option, c.target},
+            cwd.string(), false, 300);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.status == 0)
+            EXPECT_GT(fs::file_size(cwd / c.target), 0u);
+        else
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(Tools, TheSaveBenchKeepsItsWorkFilesToItself) {

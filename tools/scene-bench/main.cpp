@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImageWriter>
 #include <QOpenGLFunctions_2_1>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,13 +174,19 @@ int32_t piecesInView()
     return shown;
 }
 
-void saveShot(BenchView &view, const QString &path)
+// The view's full frame written to the PNG file at path (none asked for:
+// nothing); false, said on stderr, when it cannot be written.
+bool saveShot(BenchView &view, const QString &path)
 {
     if (path.isEmpty())
-        return;
+        return true;
     timeFrame(view, kRedrawScene);
-    if (!view.grabFramebuffer().save(path))
-        std::fprintf(stderr, "tolva-scene-bench: cannot write %s\n", qPrintable(path));
+    QImageWriter writer(path, "png");
+    if (writer.write(view.grabFramebuffer()))
+        return true;
+    std::fprintf(stderr, "tolva-scene-bench: cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(writer.errorString()));
+    return false;
 }
 
 } // namespace
@@ -267,7 +274,7 @@ static int toolMain(int argc, char **argv)
         full.push_back(timeFrame(view, kRedrawScene));
     for (int i = 0; i < frames; i++)
         unchanged.push_back(timeFrame(view, kRedrawShow));
-    saveShot(view, shot);
+    bool shotsWritten = saveShot(view, shot);
     std::printf("full render: %.2f ms\n", toolkit::median(full));
     std::printf("unchanged frame: %.2f ms\n", toolkit::median(unchanged));
 
@@ -293,7 +300,7 @@ static int toolMain(int argc, char **argv)
     std::vector<double> all;
     for (int i = 0; i < frames; i++)
         all.push_back(timeFrame(view, kRedrawScene));
-    saveShot(view, shotAll);
+    shotsWritten = saveShot(view, shotAll) && shotsWritten;
     std::printf("full render, all in view: %.2f ms (%d pieces in view)\n", toolkit::median(all), piecesInView());
 
     // The frame loop with nothing asked for.
@@ -317,7 +324,7 @@ static int toolMain(int argc, char **argv)
     freePlayWins();
     freeJigs();
     miPicture.reset();
-    return 0;
+    return shotsWritten ? 0 : 1;
 }
 
 int main(int argc, char **argv)

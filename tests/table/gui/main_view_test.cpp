@@ -25,8 +25,10 @@
 #include "table/gui/jig_draw.h"
 #include "table/gui/main_view.h"
 #include "table/gui/scene.h"
+#include "table/gui/tools_draw.h"
 #include "table/gui/win_draw.h"
 #include "table/piece_ops.h"
+#include "table/tools_ui.h"
 #include "table/view_input.h"
 #include "table/view_state.h"
 #include "table/win_skin.h"
@@ -298,6 +300,161 @@ TEST_F(MainView, SceneModesLeaveTheMovingLayerOutOfTheStaticBuffer)
     for (int32_t mode : {2, 4, 6, 7, 100})
         updateScene(mode);
     EXPECT_EQ(sceneRenderCount(), renders);
+}
+
+namespace {
+
+// Every pixel (and alpha) of a buffer, bottom row first.
+std::vector<uint8_t> bufPixels(const RENDER_BUF &buf)
+{
+    std::vector<uint8_t> px(size_t(buf.W) * size_t(buf.H) * 4);
+    GLCurrent gl;
+    gl.fbo().BindFramebuffer(GL_FRAMEBUFFER_EXT, buf.fbo);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl->glReadPixels(0, 0, buf.W, buf.H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.bindWindowFramebuffer();
+    return px;
+}
+
+// The first pixel where two readings differ, as "x, y".
+std::string firstDifference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int w)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return std::to_string((i / 4) % size_t(w)) + ", " + std::to_string((i / 4) / size_t(w));
+    return "";
+}
+
+// What a run of the scene shows and leaves in its two buffers.
+struct TSceneRun {
+    std::vector<QImage> frames;
+    std::vector<uint8_t> move, scene;
+};
+
+} // namespace
+
+// The scene leaves out the clears and the blended copy where the side's
+// colour paints over them anyway; buffers it did not make itself it clears
+// and copies whole, as ever. Both must give every pixel alike: on the screen
+// and in both buffers, outside the view too (the glass reads there).
+TEST_F(MainView, TheSceneDrawsEveryPixelAsAWholeClearAndABlendedCopyWould)
+{
+    openSmallGame();
+    setTableSize(700, 500); // the side shows both scroll bars
+    setupThumbWin(kPicW, kPicH);
+    OMyWin &side = *getWinByIndex(MW_SIDE0), &pocket = *getWinByIndex(MW_POCKET);
+    OMyWin &thumb = *getWinByIndex(MW_THUMB);
+    ASSERT_TRUE(side.bHorScrollVisible && side.bVerScrollVisible);
+    pocket.setVisible(true);
+    pocket.setMrWin(myRect(150, 100, 120, 100));
+    pocket.resizeNoClient();
+    thumb.setVisible(true);
+    thumb.setMrWin(myRect(200, 10, 100, 90));
+    thumb.resizeNoClient();
+    arJigs[3].win = MW_POCKET;
+    arJigs[3].x = arJigs[3].y = 5;
+    // Background pictures for the side, uploaded as the game does (the
+    // bitmap let go): one opaque, one half translucent.
+    static OMyImagePtr shownPicture;
+    const auto picture = [](bool opaque) {
+        OMyImagePtr pic = newImageAlpha(64, 64, true);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint8_t *p = getPixelPtr(*pic, x, y);
+                p[0] = uint8_t(4 * x);
+                p[1] = p[3] = uint8_t(opaque || x < 32 ? 255 : 4 * y);
+            }
+        rToolsUiHooks.uploadDroppingBitmap(*pic);
+        return pic;
+    };
+    installToolsUi();
+    rWinHooks.bkgPicture = [] { return shownPicture.get(); };
+    struct TCase {
+        const char *what;
+        std::function<void()> setUp;
+        int32_t mode; // the movement started after the first frame; -1 none
+        QSize resizeTo; // the view's size for a last frame; empty: none
+    } cases[] = {
+        {"a full render", [] {}, -1, {}},
+        {"carrying a piece with one selected", [] {
+             iActiveJig = 0;
+             arJigs[2].selected = 1;
+         }, SCENE_NOT_CARRIED, {}},
+        {"moving the pocket", [&] { setActiveWin(&pocket); }, SCENE_NOT_ACTIVE, {}},
+        {"scrolling the side by dragging", [&] { setActiveWin(&side); }, SCENE_NOT_ACTIVE, {}},
+        {"the selection rectangle", [] {
+             bDragState = 2;
+             mrSelRect = myRect(20, 20, 120, 90);
+         }, SCENE_NO_SELRECT, {}},
+        {"the view shrinking", [] { iActiveJig = 1; }, SCENE_NOT_CARRIED, QSize(kViewW - 60, kViewH - 50)},
+        {"the view growing again", [] {}, -1, QSize(kViewW, kViewH)},
+        {"an opaque picture on the side", [&] {
+             shownPicture = picture(true);
+             side.setLBkgColor(12);
+         }, SCENE_NOT_CARRIED, {}},
+        {"a translucent picture on the side", [&] { shownPicture = picture(false); }, SCENE_NOT_CARRIED, {}},
+    };
+    // The game's first frames: the scene's buffers hold an earlier picture.
+    frame(kRedrawScene);
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSize size0 = view->size();
+        iActiveJig = -1;
+        arJigs[2].selected = 0;
+        bDragState = 0;
+        setActiveWin(&side);
+        c.setUp();
+        auto run = [&] {
+            TSceneRun r;
+            r.frames.push_back(frame(kRedrawScene));
+            if (c.mode >= 0) {
+                updateScene(c.mode);
+                r.frames.push_back(frame(kRedrawShow));
+            }
+            if (!c.resizeTo.isEmpty()) {
+                view->resize(c.resizeTo);
+                waitUntil([&] { return view->size() == c.resizeTo; });
+                r.frames.push_back(frame(kRedrawScene));
+                if (c.mode >= 0) {
+                    updateScene(c.mode);
+                    r.frames.push_back(frame(kRedrawShow));
+                }
+            }
+            r.move = bufPixels(rMoveFB);
+            r.scene = bufPixels(rSceneFB); // compared where the case renders it
+            return r;
+        };
+        const TSceneRun own = run();
+        // The same with two buffers the scene did not make, from the same view size.
+        view->resize(size0);
+        waitUntil([&] { return view->size() == size0; });
+        RENDER_BUF refMove{}, refScene{};
+        ASSERT_TRUE(createFrameBuf(refMove, rMoveFB.W, rMoveFB.H));
+        ASSERT_TRUE(createFrameBuf(refScene, rSceneFB.W, rSceneFB.H));
+        std::swap(rMoveFB, refMove);
+        std::swap(rSceneFB, refScene);
+        const TSceneRun whole = run();
+        std::swap(rMoveFB, refMove);
+        std::swap(rSceneFB, refScene);
+        freeFrameBuf(refMove);
+        freeFrameBuf(refScene);
+
+        ASSERT_EQ(own.frames.size(), whole.frames.size());
+        for (size_t k = 0; k < own.frames.size(); ++k)
+            EXPECT_TRUE(own.frames[k] == whole.frames[k]) << "frame " << k;
+        EXPECT_EQ(firstDifference(own.move, whole.move, rMoveFB.W), "") << "the moving-scene buffer";
+        if (c.mode >= 0) {
+            EXPECT_EQ(firstDifference(own.scene, whole.scene, rSceneFB.W), "") << "the static-scene buffer";
+        }
+        GLCurrent gl;
+        EXPECT_EQ(gl->glGetError(), 0u);
+    }
+    rWinHooks.bkgPicture = nullptr;
+    rToolsUiHooks = TToolsUiHooks{};
+    shownPicture.reset();
 }
 
 TEST_F(MainView, EventsReachTheMouseMachineWithButtonCodeAndTopLeftPoint)
