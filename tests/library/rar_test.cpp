@@ -527,4 +527,30 @@ TEST(RarDecoder, MatchBeforeTheStartReadsTheClearedWindow)
     EXPECT_EQ(got, (std::vector<uint8_t>{'a', 0, 0, 'a', 'a'}));
 }
 
+TEST(RarDecoder, EntryThatIsNotSolidReadsZerosBeforeItsStartWhateverCameBefore)
+{
+    // In a solid archive the first entry fills the whole window with text and
+    // wraps; the second, not marked solid, starts afresh: its matches that
+    // reach back before its first byte (distance 3, and 70000 through the
+    // extra bits of distance symbol 32) give zeros, not the first entry's bytes.
+    // Codes: main 'a' 0 and 270 (length 3) 1; distance symbols 2 (distance 3) 0
+    // and 32 (distance 65537 + 15 extra bits) 1.
+    RarBitWriter w;
+    PlainTables t{w};
+    t.begin();
+    for (int i = 0; i < rar20::kLzTableSize; ++i)
+        t.sym(i == 'a' || i == 270 || i == rar20::kMainSymbols + 2 || i == rar20::kMainSymbols + 32 ? 1 : 0);
+    w.put(0, 1);           // 'a'
+    w.put(0b10, 2);        // 3 bytes from distance 3
+    w.put(0, 1);           // 'a'
+    w.put(0b11, 2);        // 4 bytes (a far match is one longer) from distance 70000
+    w.put(70000 - 65537, 15);
+    w.put(0, 1);           // 'a'
+    const std::vector<uint8_t> expected = {'a', 0, 0, 'a', 'a', 0, 0, 0, 0, 'a'};
+    const auto text = wordText((1u << 20) + 50000, 5);
+    const auto a = archiveOf({compressedEntry("text.txt", text), craftedEntry("e", w.finish(), expected, 10)}, 0x08);
+    EXPECT_EQ(extract(a, "e"), expected);
+    EXPECT_EQ(extract(a, "text.txt"), text);
+}
+
 } // namespace
