@@ -10,6 +10,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace rar20;
 
 // ---------------------------------------------------------------------------
@@ -40,7 +44,9 @@ constexpr CrcTables arCrcTable = makeCrcTables();
 
 } // namespace
 
-uint32_t rarCrc32Update(uint32_t crc, const uint8_t *p, size_t n)
+namespace {
+
+uint32_t crc32Tables(uint32_t crc, const uint8_t *p, size_t n)
 {
     const auto &t = arCrcTable.t;
     while (n >= 8) {
@@ -54,6 +60,83 @@ uint32_t rarCrc32Update(uint32_t crc, const uint8_t *p, size_t n)
     while (n--)
         crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
     return crc;
+}
+
+#if defined(__x86_64__)
+// The same register run by carry-less multiplication: 64 bytes at a time are
+// folded into four 128-bit lanes with x^(4*128 +- 32) mod P, the lanes into
+// one with x^(128 +- 32) mod P, then down to 64 bits and by Barrett reduction
+// to the 32-bit remainder (the constants are the bit-reflected ones of the
+// polynomial 0x04C11DB7). n is a multiple of 16, at least 64.
+#define TOLVA_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+TOLVA_CLMUL inline __m128i load(const uint8_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); }
+
+// x times k's high and low halves, plus the next 128 bits.
+TOLVA_CLMUL inline __m128i fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+TOLVA_CLMUL uint32_t crc32Folded(uint32_t crc, const uint8_t *p, size_t n)
+{
+    alignas(16) static const uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(k1k2));
+    p += 64;
+    n -= 64;
+    for (; n >= 64; p += 64, n -= 64) {
+        x1 = fold(x1, k, load(p));
+        x2 = fold(x2, k, load(p + 16));
+        x3 = fold(x3, k, load(p + 32));
+        x4 = fold(x4, k, load(p + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i *>(k3k4));
+    x1 = fold(x1, k, x2);
+    x1 = fold(x1, k, x3);
+    x1 = fold(x1, k, x4);
+    for (; n >= 16; p += 16, n -= 16)
+        x1 = fold(x1, k, load(p));
+    // 128 bits to 64, then Barrett reduction.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(k5k0));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), x2);
+    k = _mm_load_si128(reinterpret_cast<const __m128i *>(poly));
+    x2 = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10), low32);
+    x1 = _mm_xor_si128(x1, _mm_clmulepi64_si128(x2, k, 0x00));
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool haveClmul()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return have;
+}
+#endif
+
+} // namespace
+
+uint32_t rarCrc32Update(uint32_t crc, const uint8_t *p, size_t n)
+{
+#if defined(__x86_64__)
+    if (n >= 64 && haveClmul()) {
+        const size_t folded = n & ~size_t(15);
+        crc = crc32Folded(crc, p, folded);
+        p += folded;
+        n -= folded;
+    }
+#endif
+    return crc32Tables(crc, p, n);
 }
 
 namespace {
