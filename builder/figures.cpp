@@ -214,21 +214,34 @@ public:
         if (edges.empty()) return;
         const int32_t rowFirst = std::max(clip.t, truncToInt32(std::floor(ymin)));
         const int32_t rowLast = std::min(clip.b, truncToInt32(std::ceil(ymax)));
+        // Rows go down, so the edges a row crosses are kept in an active list:
+        // those that begin above it join in order of their top, those that
+        // end above it leave.
+        std::sort(edges.begin(), edges.end(), [](const TEdge &a, const TEdge &b) { return a.y0 < b.y0; });
+        size_t next = 0;
+        std::vector<const TEdge *> active;
         std::vector<std::pair<double, int32_t>> xs;
+        const uint8_t rgb[3] = {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)};
         for (int32_t py = rowFirst; py <= rowLast; py++) {
             const double ys = py + 0.5;
+            std::erase_if(active, [ys](const TEdge *e) { return !(ys < e->y1); });
+            for (; next < edges.size() && edges[next].y0 <= ys; next++)
+                if (ys < edges[next].y1) active.push_back(&edges[next]);
             xs.clear();
-            for (const TEdge &e : edges)
-                if (e.y0 <= ys && ys < e.y1) xs.push_back({e.x0 + (ys - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
+            for (const TEdge *e : active)
+                xs.push_back({e->x0 + (ys - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
             std::sort(xs.begin(), xs.end());
             int32_t winding = 0;
             for (size_t k = 0; k + 1 < xs.size(); k++) {
                 winding += xs[k].second;
                 if (winding == 0) continue;
-                // Pixels whose centre lies in [xs[k], xs[k + 1]).
+                // Pixels whose centre lies in [xs[k], xs[k + 1]); the clip lies
+                // inside the image.
                 const int32_t a = std::max(clip.l, truncToInt32(std::ceil(xs[k].first - 0.5)));
                 const int32_t b = std::min(clip.r, truncToInt32(std::ceil(xs[k + 1].first - 0.5)) - 1);
-                for (int32_t px = a; px <= b; px++) setPixelRGB(img, px, py, colour);
+                if (a > b) continue;
+                uint8_t *p = getPixelPtr(img, a, py);
+                for (int32_t px = a; px <= b; px++, p += img.iBPP) std::memcpy(p, rgb, 3);
             }
         }
     }
@@ -344,6 +357,8 @@ bool parseFigureShapes(const uint8_t *data, size_t size, std::vector<TFigure> &o
     };
     if (!data || size < size_t(kFigureFileHeadSize)) return fail("file shorter than its header");
     if (size > size_t(kMaxFigureFileSize)) return fail("file too large");
+    if (std::memcmp(data, kFigureFileMark, sizeof kFigureFileMark) != 0)
+        return fail("not a figure data file: it does not begin with TLVFIG01");
     const int32_t n = rdI32(data + 8);
     if (n <= 0) return true;
     if (uint64_t(kFigureFileHeadSize) + uint64_t(n) * kFigureRecordSize > size)
@@ -830,7 +845,7 @@ std::vector<uint8_t> encodeFigureStream(const TFigureSource &src) {
 
 std::vector<uint8_t> encodeFigureFile(const std::vector<TFigureSource> &figures) {
     std::vector<uint8_t> out;
-    for (char ch : {'T', 'L', 'V', 'F', 'I', 'G', '0', '1'}) out.push_back(uint8_t(ch));
+    out.assign(kFigureFileMark, kFigureFileMark + sizeof kFigureFileMark);
     putU32(out, uint32_t(figures.size()));
     out.resize(out.size() + figures.size() * kFigureRecordSize, 0);
     for (size_t k = 0; k < figures.size(); k++) {

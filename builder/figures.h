@@ -12,7 +12,7 @@
 // freeFigureShapes and miFigureMap.reset().
 //
 // The figure data file (little-endian):
-//   offset 0: 8 bytes, not read
+//   offset 0: 8 bytes, the mark "TLVFIG01"
 //   offset 8: int32 N, the number of figures (N <= 0: no figures)
 //   offset 12 + 40 k: figure record k, 40 bytes:
 //     0 int32 stream offset from the start of the file, 4 int32 stream size,
@@ -52,6 +52,8 @@ constexpr uint32_t EMR_POLYGON16 = 86;
 constexpr uint32_t EMR_POLYLINE16 = 87;
 constexpr uint32_t EMR_POLYBEZIERTO16 = 88;
 
+// The first 8 bytes of every figure file; a file without them is refused.
+constexpr char kFigureFileMark[8] = {'T', 'L', 'V', 'F', 'I', 'G', '0', '1'};
 constexpr int32_t kFigureFileHeadSize = 12;
 constexpr int32_t kFigureRecordSize = 40;
 // The header record must reach past nRecords (offsets 52..55).
@@ -90,8 +92,8 @@ extern OMyImagePtr miFigureMap;
 // A piece's colour in the piece map: codeA x 65536 + bMapMark.
 inline int32_t jigMapColour(const TJig &jig) { return int32_t(jig.codeA) * 65536 + bMapMark; }
 
-// Reads a figure file held in memory into out. Every count, offset and size
-// is checked: N records must lie in the data, each stream inside it and made
+// Reads a figure file held in memory into out. The mark is checked and every
+// count, offset and size: N records must lie in the data, each stream inside it and made
 // of whole records, each header and point record large enough for its
 // fields, sizes and coordinates within the limits above, and each figure must
 // draw something. A malformed file is refused whole (false, out empty, *error

@@ -40,3 +40,24 @@ bool decodePieceMap(const uint8_t *data, size_t len, OMyImage &img, std::string 
 // may be stored premultiplied); BMP is encodeImageBMP's 32-bit file. False
 // (out empty) when the image has no pixels or the encoder fails.
 bool encodePicture(const OMyImage &img, TImageFileType type, std::vector<uint8_t> &out, std::string *error = nullptr);
+
+// While one lives, the warnings that the platform's picture codecs give on
+// this thread about damaged data (a JPEG cut short decodes, its missing rows
+// grey, with no more than a warning) are noted instead of printed. A tool
+// that makes files from a picture refuses it when damaged() says so; the game
+// shows what the codec could decode.
+class TCodecDamageWatch {
+public:
+    TCodecDamageWatch();
+    ~TCodecDamageWatch();
+    TCodecDamageWatch(const TCodecDamageWatch &) = delete;
+    TCodecDamageWatch &operator=(const TCodecDamageWatch &) = delete;
+    bool damaged() const { return !damage_.empty(); }
+    // The codec's first word on the damage, "" when there was none.
+    const std::string &damage() const { return damage_; }
+
+private:
+    friend struct TCodecDamageSink;
+    TCodecDamageWatch *outer_;
+    std::string damage_;
+};

@@ -174,6 +174,8 @@ bool fileExists(const std::optional<std::string> &path) {
 
 namespace {
 
+std::string fileKindProblem(mode_t mode);
+
 // The folder part of a path, for a temporary file beside it.
 std::string folderOf(const std::string &path) {
     size_t slash = path.find_last_of('/');
@@ -273,19 +275,47 @@ bool replaceCopyFile(const std::string &dest, const std::string &source) {
 }
 
 bool writeFileReplacing(const std::string &path, const void *data, size_t n) {
-    if (path.empty() || (n > 0 && !data)) {
-        errno = EINVAL;
+    return writeFilesReplacing({{path, data, n}});
+}
+
+bool writeFilesReplacing(const std::vector<TFileToWrite> &files, std::string *failedPath) {
+    // Every file is written in full beside its path before any is renamed.
+    std::vector<std::string> tmps;
+    auto fail = [&](const std::string &path, size_t renamed) {
+        const int e = errno;
+        for (size_t k = 0; k < tmps.size(); ++k) ::unlink(k < renamed ? files[k].path.c_str() : tmps[k].c_str());
+        if (failedPath) *failedPath = path;
+        errno = e;
         return false;
+    };
+    for (const TFileToWrite &f : files) {
+        if (f.path.empty() || (f.size > 0 && !f.data)) {
+            errno = EINVAL;
+            return fail(f.path, 0);
+        }
+        if (isUnreplaceable(f.path)) return fail(f.path, 0);
+        struct stat st;
+        const bool existing = ::stat(f.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        std::string tmp;
+        const int fd = createFileBeside(f.path, tmp);
+        if (fd < 0) return fail(f.path, 0);
+        tmps.push_back(tmp);
+        bool ok = writeAll(fd, static_cast<const char *>(f.data), f.size);
+        if (ok && existing && ::fchmod(fd, st.st_mode & 07777) != 0) ok = false;
+        if (ok && ::fsync(fd) != 0) ok = false;
+        if (::close(fd) != 0) ok = false;
+        if (!ok) return fail(f.path, 0);
     }
-    if (isUnreplaceable(path)) return false;
+    for (size_t k = 0; k < files.size(); ++k)
+        if (::rename(tmps[k].c_str(), files[k].path.c_str()) != 0) return fail(files[k].path, k);
+    return true;
+}
+
+std::string replaceFailureText(const std::string &path, int err) {
     struct stat st;
-    const bool existing = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    const mode_t mode = existing ? st.st_mode & 07777 : 0;
-    std::string tmp;
-    const int fd = createFileBeside(path, tmp);
-    if (fd < 0) return false;
-    const bool ok = writeAll(fd, static_cast<const char *>(data), n);
-    return renameOver(fd, tmp, path, ok, existing ? &mode : nullptr);
+    if ((err == EEXIST || err == EISDIR) && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fileKindProblem(st.st_mode);
+    return std::strerror(err);
 }
 
 bool replaceMoveFile(const std::string &dest, const std::string &source) {

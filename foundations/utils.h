@@ -180,6 +180,23 @@ bool writeFileReplacing(const std::string &path, const void *data, size_t n);
 inline bool writeFileReplacing(const std::string &path, const std::vector<uint8_t> &bytes) {
     return writeFileReplacing(path, bytes.data(), bytes.size());
 }
+// Writes several files as one: each into a temporary file beside its path,
+// flushed and closed, and only when all are written in full are they renamed
+// into place, so that a full disk or a path that cannot be written leaves
+// every path as it was. Should a rename fail, the files renamed before it are
+// removed again: the paths then hold none of the new files. On failure
+// *failedPath (when given) is the path that failed and errno tells why;
+// writeFileReplacing is the same for one file.
+struct TFileToWrite {
+    std::string path;
+    const void *data;
+    size_t size;
+};
+bool writeFilesReplacing(const std::vector<TFileToWrite> &files, std::string *failedPath = nullptr);
+// Why one of the replacing writers failed for path, given the errno it left:
+// what stands at path when that is why ("is a named pipe", "is a folder", "is
+// a device", ...), else the system's text.
+std::string replaceFailureText(const std::string &path, int err);
 // Writes a new file beside path made of the first `keep` bytes of the open
 // regular file srcFd followed by n bytes of data, and renames it over path,
 // so that path holds either what it held before or the complete new file,

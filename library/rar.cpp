@@ -10,6 +10,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace rar20;
 
 // ---------------------------------------------------------------------------
@@ -40,7 +44,9 @@ constexpr CrcTables arCrcTable = makeCrcTables();
 
 } // namespace
 
-uint32_t rarCrc32Update(uint32_t crc, const uint8_t *p, size_t n)
+namespace {
+
+uint32_t crc32Tables(uint32_t crc, const uint8_t *p, size_t n)
 {
     const auto &t = arCrcTable.t;
     while (n >= 8) {
@@ -54,6 +60,83 @@ uint32_t rarCrc32Update(uint32_t crc, const uint8_t *p, size_t n)
     while (n--)
         crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
     return crc;
+}
+
+#if defined(__x86_64__)
+// The same register run by carry-less multiplication: 64 bytes at a time are
+// folded into four 128-bit lanes with x^(4*128 +- 32) mod P, the lanes into
+// one with x^(128 +- 32) mod P, then down to 64 bits and by Barrett reduction
+// to the 32-bit remainder (the constants are the bit-reflected ones of the
+// polynomial 0x04C11DB7). n is a multiple of 16, at least 64.
+#define TOLVA_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+TOLVA_CLMUL inline __m128i load(const uint8_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); }
+
+// x times k's high and low halves, plus the next 128 bits.
+TOLVA_CLMUL inline __m128i fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00)), next);
+}
+
+TOLVA_CLMUL uint32_t crc32Folded(uint32_t crc, const uint8_t *p, size_t n)
+{
+    alignas(16) static const uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static const uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static const uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static const uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i *>(k1k2));
+    p += 64;
+    n -= 64;
+    for (; n >= 64; p += 64, n -= 64) {
+        x1 = fold(x1, k, load(p));
+        x2 = fold(x2, k, load(p + 16));
+        x3 = fold(x3, k, load(p + 32));
+        x4 = fold(x4, k, load(p + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i *>(k3k4));
+    x1 = fold(x1, k, x2);
+    x1 = fold(x1, k, x3);
+    x1 = fold(x1, k, x4);
+    for (; n >= 16; p += 16, n -= 16)
+        x1 = fold(x1, k, load(p));
+    // 128 bits to 64, then Barrett reduction.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(k5k0));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), x2);
+    k = _mm_load_si128(reinterpret_cast<const __m128i *>(poly));
+    x2 = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10), low32);
+    x1 = _mm_xor_si128(x1, _mm_clmulepi64_si128(x2, k, 0x00));
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool haveClmul()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return have;
+}
+#endif
+
+} // namespace
+
+uint32_t rarCrc32Update(uint32_t crc, const uint8_t *p, size_t n)
+{
+#if defined(__x86_64__)
+    if (n >= 64 && haveClmul()) {
+        const size_t folded = n & ~size_t(15);
+        crc = crc32Folded(crc, p, folded);
+        p += folded;
+        n -= folded;
+    }
+#endif
+    return crc32Tables(crc, p, n);
 }
 
 namespace {
@@ -299,18 +382,18 @@ public:
         for (int s = 0; s < n; ++s)
             if (int len = lengths[s] & 15)
                 syms_[next[len]++] = static_cast<uint16_t>(s);
-        int i = 1;
-        for (uint32_t q = 0; q < (1u << kFastBits); ++q) {
-            const uint32_t bf = q << (16 - kFastBits);
-            while (i <= kFastBits && bf >= limit_[i])
-                ++i;
-            if (i > kFastBits) {
-                fast_[q] = 0;
-                continue;
-            }
-            uint32_t sym = syms_[pos_[i] + ((bf - limit_[i - 1]) >> (16 - i))];
-            fast_[q] = static_cast<uint16_t>(sym << 4 | static_cast<uint32_t>(i));
+        // The codes of up to kFastBits bits in code order, each filling the
+        // run of entries that begin with it; the rest (longer codes, or bits
+        // no code covers) stay 0. Too many short codes fill the table early.
+        constexpr uint32_t kEntries = 1u << kFastBits;
+        uint32_t q = 0;
+        for (int len = 1; len <= kFastBits && q < kEntries; ++len) {
+            const uint32_t span = 1u << (kFastBits - len);
+            for (uint32_t k = pos_[len], end = pos_[len] + counts[len]; k < end && q < kEntries; ++k, q += span)
+                std::fill_n(fast_ + q, span, static_cast<uint16_t>(uint32_t(syms_[k]) << 4 | uint32_t(len)));
         }
+        if (q < kEntries)
+            std::fill(fast_ + q, fast_ + kEntries, uint16_t(0));
     }
 
     // Expects fill() to have made at least 16 bits available.
@@ -354,7 +437,11 @@ class Rar20Unpacker {
     enum class WinByte : uint8_t {};
 
 public:
-    Rar20Unpacker() : window_(new WinByte[kWindowSize]()) {}
+    // The window is neither cleared nor made whole at once: a decode reads only
+    // bytes it wrote itself and takes any byte before its first one as zero
+    // (see copyString), and the window grows as the decode fills it, so that a
+    // small entry touches only a little memory.
+    Rar20Unpacker() : window_(std::make_unique_for_overwrite<WinByte[]>(kFirstWindowSize)) { resetUnpackState(false); }
 
     struct Output {
         std::vector<uint8_t> *buf = nullptr; // the wanted entry's bytes; null for an entry decoded for its state
@@ -384,7 +471,15 @@ public:
                 if (stop_)
                     break;
             }
-            const uint64_t stopAt = std::min<uint64_t>(unpSize, produced + kWindowSize - kFlushMargin - pendingBytes());
+            uint64_t stopAt = std::min<uint64_t>(unpSize, produced + kWindowSize - kFlushMargin - pendingBytes());
+            if (!full_) {
+                // Until the window has been filled once, a run ends before it
+                // could pass the end of what is allocated.
+                if (allocated_ - unpPtr_ <= kFlushMargin)
+                    growWindow();
+                if (!full_)
+                    stopAt = std::min<uint64_t>(stopAt, produced + allocated_ - kFlushMargin - unpPtr_);
+            }
             if (!(audioBlock_ ? decodeAudioRun(produced, stopAt) : decodeLzRun(produced, stopAt)))
                 break;
         }
@@ -403,7 +498,28 @@ private:
     // more than one symbol can produce.
     static constexpr uint32_t kFlushMargin = 270;
 
+    // The window first allocated; it grows fourfold up to kWindowSize.
+    static constexpr uint32_t kFirstWindowSize = 1u << 16;
+
     uint32_t pendingBytes() const { return (unpPtr_ - wrPtr_) & kWindowMask; }
+
+    // Makes room behind the unpack position while the window has not been
+    // filled once. A whole window's last bytes, too few for a run, are
+    // cleared instead: from then on every byte is one the decode wrote or a
+    // zero, and positions wrap.
+    void growWindow()
+    {
+        if (allocated_ == kWindowSize) {
+            std::memset(window_.get() + unpPtr_, 0, kWindowSize - unpPtr_);
+            full_ = true;
+            return;
+        }
+        const uint32_t size = std::min(allocated_ * 4, kWindowSize);
+        auto bigger = std::make_unique_for_overwrite<WinByte[]>(size);
+        std::memcpy(bigger.get(), window_.get(), unpPtr_);
+        window_ = std::move(bigger);
+        allocated_ = size;
+    }
 
     // Decodes LZ symbols until `stopAt` bytes are produced or the tables change;
     // false when decoding must end.
@@ -475,10 +591,10 @@ private:
         oldDistPtr_ = 0;
         lastDist_ = 0;
         lastLength_ = 0;
-        std::memset(window_.get(), 0, kWindowSize);
         std::memset(oldTable_, 0, sizeof oldTable_);
         unpPtr_ = 0;
         wrPtr_ = 0;
+        full_ = false;
     }
 
     void finish() { flush(); }
@@ -564,6 +680,8 @@ private:
         lastDist_ = oldDist_[oldDistPtr_++ & 3] = distance;
         lastLength_ = length;
         const uint32_t dst = unpPtr_;
+        if (!full_ && distance > dst) [[unlikely]]
+            return copyFromBeforeStart(length, distance);
         const uint32_t src = (dst - distance) & kWindowMask;
         WinByte *w = window_.get();
         if (dst + length <= kWindowSize && src + length <= kWindowSize) {
@@ -604,6 +722,23 @@ private:
         return length;
     }
 
+    // A match that reaches back before the first byte of the decode, which the
+    // window does not hold: those bytes are zeros, the rest come from the
+    // window's start as usual. The run bound keeps the target below the
+    // window's end.
+    uint32_t copyFromBeforeStart(uint32_t length, uint32_t distance)
+    {
+        WinByte *w = window_.get();
+        const uint32_t dst = unpPtr_;
+        const uint32_t src = (dst - distance) & kWindowMask;
+        const uint32_t zeros = std::min(length, kWindowSize - src);
+        std::memset(w + dst, 0, zeros);
+        for (uint32_t k = zeros; k < length; ++k)
+            w[dst + k] = w[src + k - kWindowSize];
+        unpPtr_ = dst + length;
+        return length;
+    }
+
     // Hands the bytes from the write position up to the unpack position to the
     // output; an output that would outgrow its entry is refused.
     void flush()
@@ -628,6 +763,8 @@ private:
 
     std::unique_ptr<WinByte[]> window_;
     uint32_t unpPtr_ = 0, wrPtr_ = 0;
+    uint32_t allocated_ = kFirstWindowSize; // window bytes allocated
+    bool full_ = false; // every window byte has been written since the last reset
     BitInput in_;
     Output out_;
     bool stop_ = false;

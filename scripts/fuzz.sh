@@ -6,7 +6,12 @@
 #
 #   scripts/fuzz.sh --seconds 28800 --jobs 8
 #
-# Options: --seconds N per target (default 3600), --jobs N targets at once
+# or for ten million executions of every target (within the hour on 8 cores):
+#
+#   scripts/fuzz.sh --runs 10000000 --jobs 8
+#
+# Options: --seconds N per target at most (default 3600), --runs N
+# executions per target at most (default no limit), --jobs N targets at once
 # (default half the cores), --build DIR (default build-fuzz), --only NAME
 # (one target; may be repeated).
 #
@@ -18,21 +23,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=3600
+runs=-1
 jobs=$(( ($(nproc 2>/dev/null || echo 2) + 1) / 2 ))
 build=build-fuzz
 only=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=${2:?}; shift 2 ;;
+    --runs) runs=${2:?}; shift 2 ;;
     --jobs) jobs=${2:?}; shift 2 ;;
     --build) build=${2:?}; shift 2 ;;
     --only) only+=("${2:?}"); shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "fuzz: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
-case "$seconds$jobs" in
-  *[!0-9]*) echo "fuzz: --seconds and --jobs take whole numbers" >&2; exit 2 ;;
+case "$seconds$jobs${runs#-1}" in
+  *[!0-9]*) echo "fuzz: --seconds, --runs and --jobs take whole numbers" >&2; exit 2 ;;
 esac
 [ "$jobs" -ge 1 ] || jobs=1
 
@@ -60,12 +67,14 @@ run_one() {
   local seeds=()
   [ -d "tests/fuzz/seeds/$name" ] && seeds=("tests/fuzz/seeds/$name")
   local rc=0
-  "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+  "$bin" -max_total_time="$seconds" -runs="$runs" -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$name/" "$build/corpus/$name" "${seeds[@]}" >"$logs/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$logs/$name.status"
 }
 
-echo "fuzz: ${#targets[@]} targets, $seconds s each, $jobs at once"
+limit="$seconds s"
+[ "$runs" -ge 0 ] && limit="$limit or $runs executions"
+echo "fuzz: ${#targets[@]} targets, $limit each, $jobs at once"
 failed=0
 running=0
 for t in "${targets[@]}"; do

@@ -91,6 +91,19 @@ inline bool checkInput(const char *tool, const std::string &path) {
     return false;
 }
 
+// Writes output files, all or none (writeFilesReplacing); a failure is
+// printed with the path and the reason.
+inline bool writeOutputs(const char *tool, const std::vector<TFileToWrite> &files) {
+    std::string failed;
+    if (writeFilesReplacing(files, &failed)) return true;
+    const int e = errno;
+    std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, failed.c_str(), replaceFailureText(failed, e).c_str());
+    return false;
+}
+inline bool writeOutput(const char *tool, const std::string &path, const std::vector<uint8_t> &bytes) {
+    return writeOutputs(tool, {{path, bytes.data(), bytes.size()}});
+}
+
 // An output folder: made (with its parents) when missing; refused with the
 // reason when something else stands there or it cannot be written into.
 inline bool outputFolder(const char *tool, const std::string &path) {

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <atomic>
 #include <cstring>
 
 #include "foundations/gui/image_qt.h"
@@ -57,6 +58,24 @@ bool isCutBmp(const uint8_t *head, size_t headLen, uint64_t total) {
     const uint64_t row = (static_cast<uint64_t>(w) * bpp + 31) / 32 * 4;
     const uint64_t rows = h < 0 ? -static_cast<int64_t>(h) : h;
     return total < offset + row * rows;
+}
+
+// A file of the PNG family (PNG, MNG, JNG) with a chunk longer than the bytes
+// that follow it. The platform's PNG reader allocates a chunk's declared
+// length before it reads the chunk, so a few hundred bytes could make it
+// claim gigabytes; such a file is cut or damaged and is refused first.
+bool hasChunkPastEnd(const uint8_t *d, size_t len) {
+    if (len < 8 || (d[0] != 0x89 && d[0] != 0x8A && d[0] != 0x8B) || std::memcmp(d + 4, "\r\n\x1a\n", 4) != 0)
+        return false;
+    size_t at = 8;
+    while (len - at >= 8) {
+        const uint64_t size = uint64_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+        // Length, type, data and CRC.
+        if (size + 12 > len - at) return true;
+        if (std::memcmp(d + at + 4, "IEND", 4) == 0 || std::memcmp(d + at + 4, "MEND", 4) == 0) return false;
+        at += size_t(size) + 12;
+    }
+    return false;
 }
 
 // The 32-bit top-down BMP that encodeImageBMP writes (saved pictures and
@@ -196,6 +215,10 @@ bool decodeBytes(const uint8_t *data, size_t len, const TDecodeMode &mode, OMyIm
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    if (hasChunkPastEnd(data, len)) {
+        setError(error, "picture not decodable: a chunk of the file runs past its end");
+        return false;
+    }
     return decodeWith(reader, isCutBmp(data, len, len), mode, img, error);
 }
 
@@ -333,6 +356,41 @@ bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, st
         return false;
     }
     return decodePicture(bytes.data(), bytes.size(), bConvert, img, error);
+}
+
+// ---------------------------------------------------------------------------
+// Damage reports of the codecs: the JPEG codec says "Corrupt JPEG data: ..."
+// or "Premature end of JPEG file" and decodes what it can.
+
+namespace {
+thread_local TCodecDamageWatch *tCurrentWatch = nullptr;
+// The handler that was installed before the outermost watch installed its own.
+std::atomic<QtMessageHandler> gPreviousHandler{nullptr};
+}  // namespace
+
+struct TCodecDamageSink {
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+        if (TCodecDamageWatch *watch = tCurrentWatch;
+            watch && type == QtWarningMsg && context.category && std::strncmp(context.category, "qt.gui.imageio", 14) == 0) {
+            const std::string message = text.toStdString();
+            if (message.rfind("Corrupt JPEG data", 0) == 0 || message.rfind("Premature end of JPEG file", 0) == 0) {
+                if (watch->damage_.empty()) watch->damage_ = message;
+                return;
+            }
+        }
+        // Anything else goes where it went before.
+        if (QtMessageHandler previous = gPreviousHandler.load()) previous(type, context, text);
+    }
+};
+
+TCodecDamageWatch::TCodecDamageWatch() : outer_(tCurrentWatch) {
+    if (!outer_) gPreviousHandler = qInstallMessageHandler(&TCodecDamageSink::handle);
+    tCurrentWatch = this;
+}
+
+TCodecDamageWatch::~TCodecDamageWatch() {
+    tCurrentWatch = outer_;
+    if (!outer_) qInstallMessageHandler(gPreviousHandler.load());
 }
 
 bool encodePicture(const OMyImage &img, TImageFileType type, std::vector<uint8_t> &out, std::string *error) {

@@ -97,7 +97,7 @@ TEST_F(OutsideFiles, EveryReaderRefusesBadInputsWithItsReasonAndChangesNothing) 
          }},
         {"figure file", "dat", kSeeds + "figure_file/pic_tolva.dat", 8,
          [](const std::string &p, std::string &) { return loadFigureShapesFromFile(p); }},
-        {"glyph strip", "gif", kSeeds + "glyph_strip/fig0-gray.gif", 6,
+        {"glyph strip", "gif", std::string(TOLVA_SOURCE_RESOURCES) + "/fig0-gray.gif", 6,
          [](const std::string &p, std::string &) {
              miKnobGlyphs = newImageFromFile(p, false);
              measureKnobGlyphs();

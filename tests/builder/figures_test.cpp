@@ -209,6 +209,13 @@ TEST_F(FigureTest, MalformedFilesAreRefusedWhole) {
     const std::vector<Case> cases = {
         {"empty file", [](auto &d) { d.clear(); }},
         {"shorter than its head", [](auto &d) { d.resize(11); }},
+        {"another mark", [](auto &d) { d[7] = '2'; }},
+        // Bytes that are no figure file, with a count that would mean no figures.
+        {"random bytes", [](auto &d) {
+             uint32_t x = 88172645u;
+             for (uint8_t &c : d) c = uint8_t((x ^= x << 13, x ^= x >> 17, x ^= x << 5));
+             d[11] |= 0x80;
+         }},
         {"count past the end", [&](auto &d) { *i32(d, 8) = 1000000; }},
         {"largest count", [&](auto &d) { *i32(d, 8) = 0x7FFFFFFF; }},
         {"records cut off", [&](auto &d) { d.resize(12 + 40 + 20); }},
@@ -408,8 +415,9 @@ TEST_F(FigureTest, OnePointPolylineOnlyMovesAndShortCurvesAreNotDrawn) {
     const int32_t hdr[] = {int32_t(EMR_HEADER), 88, 0, 0, 40, 40, 0, 0, 1000, 1000, 0, 0, 0, 5};
     std::memcpy(s.data(), hdr, sizeof hdr);
     std::vector<uint8_t> file(12 + 40, 0);
-    const int32_t head[] = {0, 0, 1};
-    std::memcpy(file.data(), head, 12);
+    const int32_t count = 1;
+    std::memcpy(file.data(), kFigureFileMark, 8);
+    std::memcpy(file.data() + 8, &count, 4);
     const int32_t rec[] = {52, int32_t(s.size()), 40, 40};
     std::memcpy(file.data() + 12, rec, 16);
     file.insert(file.end(), s.begin(), s.end());

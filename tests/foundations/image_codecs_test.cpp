@@ -248,6 +248,23 @@ TEST(ImageCodecs, BrokenInputFailsCleanly) {
     }
     EXPECT_EQ(newImageFromFile(dataPath("no-such-file.png"), false)->W, 0);
 
+    // The PNG reader allocates a chunk's declared length before reading it:
+    // a chunk that claims more bytes than the file holds (2 GB of text, 2
+    // bytes there) is refused before that, while bytes after the end chunk
+    // change nothing.
+    const size_t afterHeader = 8 + 12 + 13;  // signature, IHDR chunk
+    std::vector<uint8_t> claims(png.begin(), png.begin() + afterHeader);
+    const uint8_t text[] = {0x7F, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'A', 'B'};
+    claims.insert(claims.end(), std::begin(text), std::end(text));
+    claims.insert(claims.end(), png.begin() + afterHeader, png.end());
+    OMyImage img;
+    std::string error;
+    EXPECT_FALSE(decodePicture(claims.data(), claims.size(), false, img, &error));
+    EXPECT_NE(error.find("runs past its end"), std::string::npos) << error;
+    std::vector<uint8_t> trailed = png;
+    trailed.insert(trailed.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1});
+    EXPECT_TRUE(decodePicture(trailed.data(), trailed.size(), false, img, &error)) << error;
+
     OMyImage empty;
     std::vector<uint8_t> out{1, 2, 3};
     EXPECT_FALSE(encodePicture(empty, TImageFileType::PNG, out));

@@ -469,6 +469,38 @@ TEST_F(FilesTest, ReplacingNeverPutsAFileWhereAFolderPipeOrDeviceIs) {
     EXPECT_EQ(entries(), 3u);
 }
 
+TEST_F(FilesTest, SeveralFilesAreWrittenAllOrNone) {
+    write(path("a"), "old a");
+    fs::create_directory(path("folder"));
+    const std::string one = "new a", two = "new b";
+    std::string failed;
+    // The second path cannot take a file: the first keeps its old bytes.
+    EXPECT_FALSE(writeFilesReplacing({{path("a"), one.data(), one.size()}, {path("folder"), two.data(), two.size()}},
+                                     &failed));
+    EXPECT_EQ(failed, path("folder"));
+    EXPECT_EQ(replaceFailureText(failed, errno), "is a folder");
+    EXPECT_EQ(read(path("a")), "old a");
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_TRUE(writeFilesReplacing({{path("a"), one.data(), one.size()}, {path("b"), two.data(), two.size()}}));
+    EXPECT_EQ(read(path("a")), one);
+    EXPECT_EQ(read(path("b")), two);
+    EXPECT_EQ(entries(), 3u);
+}
+
+TEST_F(FilesTest, AFailedReplaceSaysWhatStandsInTheWay) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", path("device"));
+    const std::pair<const char *, const char *> cases[] = {{"pipe", "is a named pipe"}, {"device", "is a device"}};
+    for (const auto &[name, text] : cases) {
+        errno = 0;
+        EXPECT_FALSE(writeFileReplacing(path(name), std::vector<uint8_t>{1}));
+        EXPECT_EQ(replaceFailureText(path(name), errno), text);
+    }
+    // Any other failure in the system's words.
+    EXPECT_FALSE(writeFileReplacing(path("no-folder/x"), std::vector<uint8_t>{1}));
+    EXPECT_EQ(replaceFailureText(path("no-folder/x"), errno), std::strerror(ENOENT));
+}
+
 TEST_F(FilesTest, StaleReplaceFilesOfStoppedProcessesAreRemovedAndNothingElse) {
     // A process number that no process holds: a child that has ended.
     const pid_t gone = ::fork();

@@ -527,4 +527,54 @@ TEST(RarDecoder, MatchBeforeTheStartReadsTheClearedWindow)
     EXPECT_EQ(got, (std::vector<uint8_t>{'a', 0, 0, 'a', 'a'}));
 }
 
+TEST(RarCrc, EveryLengthAndAlignmentGivesTheStandardChecksum)
+{
+    EXPECT_EQ(rarCrc32(reinterpret_cast<const uint8_t *>("123456789"), 9), 0xCBF43926u);
+    // Against the bit-by-bit definition, on lengths around every step of the
+    // wide paths (16, 64 bytes) and from every alignment, and run in pieces.
+    const auto data = randomBytes(5000, 9);
+    auto reference = [](const uint8_t *p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
+        return ~c;
+    };
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t n : {0, 1, 15, 16, 17, 63, 64, 65, 79, 127, 128, 129, 200, 1000, 4900}) {
+            SCOPED_TRACE(std::to_string(start) + " + " + std::to_string(n));
+            EXPECT_EQ(rarCrc32(data.data() + start, n), reference(data.data() + start, n));
+            const uint32_t half = rarCrc32Update(0xFFFFFFFFu, data.data() + start, n / 3);
+            EXPECT_EQ(~rarCrc32Update(half, data.data() + start + n / 3, n - n / 3), reference(data.data() + start, n));
+        }
+}
+
+TEST(RarDecoder, EntryThatIsNotSolidReadsZerosBeforeItsStartWhateverCameBefore)
+{
+    // In a solid archive the first entry fills the whole window with text and
+    // wraps; the second, not marked solid, starts afresh: its matches that
+    // reach back before its first byte (distance 3, and 70000 through the
+    // extra bits of distance symbol 32) give zeros, not the first entry's bytes.
+    // Codes: main 'a' 0 and 270 (length 3) 1; distance symbols 2 (distance 3) 0
+    // and 32 (distance 65537 + 15 extra bits) 1.
+    RarBitWriter w;
+    PlainTables t{w};
+    t.begin();
+    for (int i = 0; i < rar20::kLzTableSize; ++i)
+        t.sym(i == 'a' || i == 270 || i == rar20::kMainSymbols + 2 || i == rar20::kMainSymbols + 32 ? 1 : 0);
+    w.put(0, 1);           // 'a'
+    w.put(0b10, 2);        // 3 bytes from distance 3
+    w.put(0, 1);           // 'a'
+    w.put(0b11, 2);        // 4 bytes (a far match is one longer) from distance 70000
+    w.put(70000 - 65537, 15);
+    w.put(0, 1);           // 'a'
+    const std::vector<uint8_t> expected = {'a', 0, 0, 'a', 'a', 0, 0, 0, 0, 'a'};
+    const auto text = wordText((1u << 20) + 50000, 5);
+    const auto a = archiveOf({compressedEntry("text.txt", text), craftedEntry("e", w.finish(), expected, 10)}, 0x08);
+    EXPECT_EQ(extract(a, "e"), expected);
+    EXPECT_EQ(extract(a, "text.txt"), text);
+}
+
 } // namespace

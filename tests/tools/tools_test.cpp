@@ -264,4 +264,110 @@ TEST_F(Tools, TheSaveBenchKeepsItsWorkFilesToItself) {
     EXPECT_EQ(folderSnapshot(home), (std::map<std::string, std::string>{}));
 }
 
+TEST_F(Tools, ABadArgumentIsNamed) {
+    struct TCase {
+        const char *tool;
+        std::vector<std::string> args;
+        const char *message;
+    };
+    const TCase cases[] = {
+        {"tolva-play-bench", {"--frobnicate"}, "unknown argument --frobnicate"},
+        {"tolva-play-bench", {"--ops", "x"}, "--ops needs a whole number"},
+        {"tolva-play-bench", {"--runs"}, "--runs needs a whole number"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args[0]);
+        std::vector<std::string> argv{tools.at(c.tool)};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const tolva_test::TChildResult r = tolva_test::runProgram(argv, work("args").string(), false, 60);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string(c.tool) + ": " + c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+    }
+}
+
+// A JPEG cut short decodes with its missing rows grey and only a warning of
+// the codec: a tool that makes a jigsaw or a thumbnail of it refuses it.
+TEST_F(Tools, PictureToolsRefuseAPictureTheDecoderReportsAsDamaged) {
+    Bytes jpeg = readFileBytes(std::string(TOLVA_SOURCE_DIR) + "/resources/wood4-1600.jpg");
+    jpeg.resize(jpeg.size() / 2);
+    for (const char *tool : {"tolva-pack", "tolva-thumb"}) {
+        SCOPED_TRACE(tool);
+        const fs::path cwd = work(std::string("damaged-") + tool);
+        writeFileBytes((cwd / "cut.jpg").string(), jpeg);
+        const auto before = folderSnapshot(cwd);
+        const tolva_test::TChildResult r = tolva_test::runProgram({tools.at(tool), "cut.jpg", "out"}, cwd.string(), false, 60);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(std::string(tool) + ": cut.jpg: picture damaged: "), std::string::npos) << r.err;
+        EXPECT_EQ(folderSnapshot(cwd), before);
+    }
+}
+
+// What stands where an output goes and is no file is named, and stays.
+TEST_F(Tools, WritingToolsSayWhatStandsInTheWayOfTheirOutput) {
+    const std::string picture = std::string(TOLVA_SOURCE_DIR) + "/resources/col-gamma.png";
+    struct TWriter {
+        const char *tool;
+        std::vector<std::string> args;  // "OUT" is the output
+    };
+    const TWriter writers[] = {
+        {"tolva-pack", {picture, "OUT"}},
+        {"tolva-thumb", {picture, "OUT"}},
+        {"tolva-rar", {"pack", "OUT", picture}},
+    };
+    struct TThing {
+        const char *what;
+        std::function<void(const std::string &)> make;
+    };
+    const TThing things[] = {
+        {"is a named pipe", [](const std::string &p) { ::mkfifo(p.c_str(), 0644); }},
+        {"is a folder", [](const std::string &p) { fs::create_directory(p); }},
+        {"is a device", [](const std::string &p) { fs::create_symlink("/dev/null", p); }},
+    };
+    int k = 0;
+    for (const TWriter &w : writers)
+        for (const TThing &t : things) {
+            SCOPED_TRACE(std::string(w.tool) + ": " + t.what);
+            const fs::path cwd = work("in-the-way-" + std::to_string(++k));
+            t.make((cwd / "out").string());
+            const auto before = folderSnapshot(cwd);
+            std::vector<std::string> argv{tools.at(w.tool)};
+            for (const std::string &a : w.args) argv.push_back(a == "OUT" ? "out" : a);
+            const tolva_test::TChildResult r = tolva_test::runProgram(argv, cwd.string(), false, 60);
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(std::string(w.tool) + ": cannot write out: " + t.what), std::string::npos) << r.err;
+            EXPECT_EQ(folderSnapshot(cwd), before);
+        }
+}
+
+// tolva-cut --out writes two pictures; a disk that fills up between them
+// (here a limit on the size of a file that the piece map fits and the
+// picture does not) leaves both as they were, not one new and one old.
+TEST_F(Tools, CutWritesBothPicturesOrNeither) {
+    const std::string picture = std::string(TOLVA_SOURCE_DIR) + "/resources/col-gamma.png";
+    const fs::path cwd = work("cut-full");
+    auto cut = [&](const std::string &limit) {
+        std::vector<std::string> argv{tools.at("tolva-cut"), picture, "--level", "10", "--out", "out"};
+        if (!limit.empty())
+            argv.insert(argv.begin(), {"/bin/sh", "-c", "trap '' XFSZ; exec prlimit --fsize=" + limit + " -- \"$@\"", "sh"});
+        return tolva_test::runProgram(argv, cwd.string(), false, 120);
+    };
+    tolva_test::TChildResult r = cut("");
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto mapSize = fs::file_size(cwd / "out" / "map.png"), pictureSize = fs::file_size(cwd / "out" / "reassembled.png");
+    ASSERT_LT(mapSize + 1000, pictureSize);
+    writeFileBytes((cwd / "out" / "map.png").string(), {'o', 'l', 'd'});
+    writeFileBytes((cwd / "out" / "reassembled.png").string(), {'o', 'l', 'd'});
+    auto before = folderSnapshot(cwd / "out");
+    r = cut(std::to_string((mapSize + pictureSize) / 2));
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tolva-cut: cannot write "), std::string::npos) << r.err;
+    EXPECT_EQ(folderSnapshot(cwd / "out"), before);  // no temporary file left either
+}
+
 }  // namespace

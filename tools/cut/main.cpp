@@ -80,19 +80,12 @@ private:
     bool tty_ = isatty(STDERR_FILENO) != 0;
 };
 
-// Writes an image as PNG through a temporary file renamed into place.
-bool writePng(const OMyImage &img, const std::string &path) {
-    std::vector<uint8_t> bytes;
+// An image as PNG bytes; false with the reason printed.
+bool encodePng(const OMyImage &img, const std::string &path, std::vector<uint8_t> &bytes) {
     std::string error;
-    if (!encodePicture(img, TImageFileType::PNG, bytes, &error)) {
-        std::fprintf(stderr, "tolva-cut: cannot encode %s: %s\n", path.c_str(), error.c_str());
-        return false;
-    }
-    if (!writeFileReplacing(path, bytes)) {
-        std::fprintf(stderr, "tolva-cut: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    return true;
+    if (encodePicture(img, TImageFileType::PNG, bytes, &error)) return true;
+    std::fprintf(stderr, "tolva-cut: cannot encode %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 // The piece map without its alpha byte, which carries no meaning.
@@ -223,7 +216,14 @@ static int toolMain(int argc, char **argv) {
     if (!outDir.empty()) {
         t0 = nowTime();
         if (!toolkit::outputFolder("tolva-cut", outDir)) return 1;
-        if (!writePng(*opaqueMap(), outDir + "/map.png") || !writePng(*reassembled(), outDir + "/reassembled.png"))
+        // Both pictures or neither: they are written through temporary files
+        // and renamed into place together.
+        const std::string mapPath = outDir + "/map.png", picturePath = outDir + "/reassembled.png";
+        std::vector<uint8_t> mapPng, picturePng;
+        if (!encodePng(*opaqueMap(), mapPath, mapPng) || !encodePng(*reassembled(), picturePath, picturePng))
+            return 1;
+        if (!toolkit::writeOutputs("tolva-cut", {{mapPath, mapPng.data(), mapPng.size()},
+                                                 {picturePath, picturePng.data(), picturePng.size()}}))
             return 1;
         std::printf("write: %.3f s\n", nowTime() - t0);
     }

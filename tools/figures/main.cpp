@@ -259,10 +259,7 @@ static int toolMain(int argc, char **argv) {
         std::cerr << "make_figures: the written table does not read back: " << error << "\n";
         return 1;
     }
-    if (!writeFileReplacing(args[1], file)) {
-        std::cerr << "make_figures: cannot write " << args[1] << ": " << std::strerror(errno) << "\n";
-        return 1;
-    }
+    if (!toolkit::writeOutput("make_figures", args[1], file)) return 1;
     std::cout << figures.size() << " figures, " << file.size() << " bytes -> " << args[1] << "\n";
     if (!preview.empty()) {
         if (!loadFigureShapesFromFile(args[1]) || !writePreview(preview)) return 1;

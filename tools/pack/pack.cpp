@@ -14,6 +14,7 @@
 
 #include "app/game_files.h"
 #include "foundations/image.h"
+#include "foundations/image_codecs.h"
 #include "foundations/utils.h"
 #include "tools/pack/thumbnail.h"
 #include "tools/tool_kit.h"
@@ -59,9 +60,16 @@ int run(int argc, char **argv) {
     // The size the game will decode, with the checks it applies.
     OMyImage decoded;
     std::string error;
-    if (!decoded.createFromData(picture.data(), picture.size(), false, &error)) {
-        std::fprintf(stderr, "tolva-pack: %s: %s\n", picturePath.c_str(), error.c_str());
-        return 1;
+    {
+        // A picture the codec reports as damaged would make a jigsaw with
+        // a part missing.
+        TCodecDamageWatch watch;
+        if (decoded.createFromData(picture.data(), picture.size(), false, &error) && watch.damaged())
+            error = "picture damaged: " + watch.damage();
+        if (!error.empty()) {
+            std::fprintf(stderr, "tolva-pack: %s: %s\n", picturePath.c_str(), error.c_str());
+            return 1;
+        }
     }
     std::vector<uint8_t> thumb;
     if (!makeThumbnailJpeg(picture, thumbW, thumbH, thumb, &error)) {
@@ -81,10 +89,7 @@ int run(int argc, char **argv) {
         std::fprintf(stderr, "tolva-pack: the jigsaw does not read back: %s\n", e.what());
         return 1;
     }
-    if (!writeFileReplacing(outPath, file)) {
-        std::fprintf(stderr, "tolva-pack: cannot write %s: %s\n", outPath.c_str(), std::strerror(errno));
-        return 1;
-    }
+    if (!toolkit::writeOutput(kTool, outPath, file)) return 1;
     std::printf("%s: %d x %d, thumbnail %zu bytes, picture %zu bytes\n", outPath.c_str(), decoded.W, decoded.H,
                 thumb.size(), picture.size());
     return 0;

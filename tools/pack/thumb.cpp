@@ -36,10 +36,7 @@ int run(std::vector<std::string> args) {
         std::fprintf(stderr, "tolva-thumb: %s: %s\n", args[0].c_str(), error.c_str());
         return 1;
     }
-    if (!writeFileReplacing(args[1], thumb)) {
-        std::fprintf(stderr, "tolva-thumb: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
-        return 1;
-    }
+    if (!toolkit::writeOutput(kTool, args[1], thumb)) return 1;
     return 0;
 }
 

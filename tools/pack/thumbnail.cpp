@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "foundations/image_codecs.h"
 #include "foundations/utils.h"
 
 bool parseThumbBox(const std::string &text, int32_t &w, int32_t &h) {
@@ -28,9 +29,14 @@ bool makeThumbnailJpeg(const std::vector<uint8_t> &picture, int32_t w, int32_t h
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in);
     reader.setAutoTransform(true);  // upright, as the game shows the picture
+    TCodecDamageWatch watch;
     QImage img = reader.read();
     if (img.isNull()) {
         if (error) *error = "picture not decodable: " + reader.errorString().toStdString();
+        return false;
+    }
+    if (watch.damaged()) {
+        if (error) *error = "picture damaged: " + watch.damage();
         return false;
     }
     int32_t tw = img.width(), th = img.height();

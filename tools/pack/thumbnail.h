@@ -11,7 +11,8 @@ bool parseThumbBox(const std::string &text, int32_t &w, int32_t &h);
 
 // The picture file's bytes shrunk (never enlarged) into w x h keeping the
 // aspect ratio, upright by its EXIF orientation, as JPEG bytes. False, with
-// the reason in *error, when the picture cannot be read or encoded.
+// the reason in *error, when the picture cannot be read or encoded, or the
+// codec reports its data as damaged.
 bool makeThumbnailJpeg(const std::vector<uint8_t> &picture, int32_t w, int32_t h, std::vector<uint8_t> &out,
                        std::string *error);
 

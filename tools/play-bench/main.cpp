@@ -236,10 +236,9 @@ static int toolMain(int argc, char **argv) {
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         int32_t *target = arg == "--ops" ? &ops : arg == "--seed" ? &seed : arg == "--runs" ? &runs : nullptr;
-        if (!target || a + 1 >= argc || !parseCount(argv[++a], *target)) {
-            std::fprintf(stderr, "usage: tolva-play-bench [--ops N] [--seed S] [--runs R]\n");
-            return 2;
-        }
+        if (!target) return toolkit::usageError(kToolName, kToolUsage, "unknown argument " + arg);
+        if (a + 1 >= argc || !parseCount(argv[++a], *target))
+            return toolkit::usageError(kToolName, kToolUsage, arg + " needs a whole number of at least 1");
     }
     QuietHost ui;
     setUiHost(&ui);

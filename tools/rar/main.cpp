@@ -37,10 +37,7 @@ int usage(const std::string &why)
 // target once it is complete, so that a failure never leaves a partial file.
 bool writeFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes)
 {
-    if (writeFileReplacing(path, bytes))
-        return true;
-    std::fprintf(stderr, "tolva-rar: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
+    return toolkit::writeOutput(kTool, path, bytes);
 }
 
 // A name as printable text: control bytes and backslashes escaped.
