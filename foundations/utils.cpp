@@ -283,7 +283,7 @@ bool writeFilesReplacing(const std::vector<TFileToWrite> &files, std::string *fa
     std::vector<std::string> tmps;
     auto fail = [&](const std::string &path, size_t renamed) {
         const int e = errno;
-        for (size_t k = 0; k < tmps.size(); ++k) ::unlink(k < renamed ? files[k].path.c_str() : tmps[k].c_str());
+        for (size_t k = renamed; k < tmps.size(); ++k) ::unlink(tmps[k].c_str());
         if (failedPath) *failedPath = path;
         errno = e;
         return false;

@@ -183,8 +183,9 @@ inline bool writeFileReplacing(const std::string &path, const std::vector<uint8_
 // Writes several files as one: each into a temporary file beside its path,
 // flushed and closed, and only when all are written in full are they renamed
 // into place, so that a full disk or a path that cannot be written leaves
-// every path as it was. Should a rename fail, the files renamed before it are
-// removed again: the paths then hold none of the new files. On failure
+// every path as it was. Should a rename fail (which a full disk cannot cause),
+// the files renamed before it stay: their old contents are gone by then, and
+// removing the new ones would leave nothing at those paths. On failure
 // *failedPath (when given) is the path that failed and errno tells why;
 // writeFileReplacing is the same for one file.
 struct TFileToWrite {
