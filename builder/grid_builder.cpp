@@ -289,3 +289,15 @@ TGridBuildResult buildGridPuzzle() {
     }
     return TGridBuildResult::Built;
 }
+
+int64_t gridAtlasTexelBound(const TJigOpt &o) {
+    if (o.ShapeStyle < 4 || o.ShapeStyle > 6 || o.TilePX < 1 || o.TilePY < 1 || o.TileMargin < 0) return 0;
+    const int64_t frame = o.BorderStyle == 1 ? 20 : 0;
+    // The cells tile the jig area; the masks' widths of a row add up to its
+    // width and a margin each side of every inner edge, and the same down.
+    const int64_t w = o.ImageW - 2 * frame + 2 * int64_t(o.TileMargin) * (o.TilePX - 1);
+    const int64_t h = o.ImageH - 2 * frame + 2 * int64_t(o.TileMargin) * (o.TilePY - 1);
+    if (w <= 0 || h <= 0) return 0;
+    const int64_t bands = frame > 0 ? 2 * frame * (o.ImageW + o.ImageH - 2 * frame) : 0;
+    return (o.Rotate ? 4 : 1) * w * h + bands;
+}

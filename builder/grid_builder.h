@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct TJigOpt;
+
 enum class TGridBuildResult {
     Built,        // every cell painted; records and miPieceMap are complete
     PaintFailed,  // a cell's fill seed was already painted; the message was shown, the cut is unusable
@@ -24,3 +26,10 @@ extern int32_t iMaxBuilderThreads;
 // TotalTileNum = TileNum = TilePX x TilePY and cells that fit the picture.
 // Advances the progress bar by 1 eleven times.
 TGridBuildResult buildGridPuzzle();
+
+// An upper bound of the texels the piece atlas takes for a grid cut of these
+// options, known before the cut: every piece's mask lies in its cell widened
+// by TileMargin towards each neighbour, a turned piece is drawn from the box
+// of each of its four turns, and the frame piece from its four bands. 0 for
+// options that are no grid cut.
+int64_t gridAtlasTexelBound(const TJigOpt &o);

@@ -39,6 +39,8 @@ TCutResult cutNewPuzzle(int32_t seed, TCutTimes *times) {
     seedRandom(uint32_t(seed));
     allocJigs(o.TotalTileNum + 1);
     clock.stage("allocate");
+    // The atlas's storage for a grid cut can be made while the cut runs.
+    if (o.ShapeStyle >= 4) reservePieceImageStream(gridAtlasTexelBound(o));
 
     const bool built = o.ShapeStyle < 4 ? buildShapedPuzzle() == TShapedBuildResult::Built
                                         : buildGridPuzzle() == TGridBuildResult::Built;

@@ -276,6 +276,10 @@ bool fitsPicture(const TJigBox &m) {
 void setPieceImageUploader(TPieceImageUploader uploader) { gUploader = uploader; }
 void setPieceImageStream(const TPieceImageStream *stream) { gStream = stream; }
 
+void reservePieceImageStream(int64_t texels) {
+    if (gStream && gStream->reserve && texels > 0) gStream->reserve(texels);
+}
+
 void pieceImageSize(int32_t i, int32_t &w, int32_t &h) {
     const TJigBox m = arJigs[i].mask;
     if (rotatedImage(i)) {

@@ -31,13 +31,19 @@ void setPieceImageUploader(TPieceImageUploader uploader);
 // thread;
 // done at the end, with false when the cut failed (the images are then let
 // go). The uploader above, when set, still sees every image afterwards.
+// reserve (may be null) is told before the cut, on the calling thread, the
+// most texels the images will take, so that their storage can be made while
+// the cut runs.
 struct TPieceImageStream {
     void (*prepare)(int32_t count, const int32_t *widths, const int32_t *heights);
     void (*ready)(int32_t index, OMyImage &image);
     void (*done)(bool ok);
+    void (*reserve)(int64_t texels) = nullptr;
 };
 // Not owned; null hands nothing over while cutting.
 void setPieceImageStream(const TPieceImageStream *stream);
+// Passes the bound on to the stream's reserve, when there is one.
+void reservePieceImageStream(int64_t texels);
 
 // The size of piece i's image: mask.w x mask.h, or 4s x s with s =
 // max(mask.w, mask.h) when rotation is on (the frame piece, which never

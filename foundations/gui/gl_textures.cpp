@@ -1,7 +1,12 @@
 #include "foundations/gui/gl_textures.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLFunctions_2_1>
+#include <QOpenGLVersionFunctionsFactory>
 #include <cstdio>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -22,6 +27,7 @@ struct Tracked {
 };
 
 void releaseAll();
+void dropStartedPage();
 
 Tracked &tracked()
 {
@@ -36,6 +42,7 @@ Tracked &tracked()
 // The context is going away: delete what was made in it and forget the names.
 void releaseAll()
 {
+    dropStartedPage();
     Tracked &t = tracked();
     auto textures = std::move(t.textures);
     t.textures.clear();
@@ -377,6 +384,138 @@ bool createAtlasPage(TEX_ATLAS_PAGE &page, int32_t w, int32_t h)
         return false;
     }
     page = TEX_ATLAS_PAGE{name, w, h};
+    tracked().atlasPages.insert(&page);
+    return true;
+}
+
+namespace {
+
+// A page being made on a thread of its own. The thread writes name and err;
+// they are read only after it has been joined.
+struct StartedPage {
+    std::thread thread;
+    std::unique_ptr<QOffscreenSurface> surface;
+    int32_t w = 0, h = 0;
+    GLuint name = 0;
+    GLenum err = GL_NO_ERROR;
+    bool shared = false; // a context sharing the main one's textures was current
+    bool made = false;
+};
+
+StartedPage &startedPage()
+{
+    static StartedPage s;
+    return s;
+}
+
+// Waits for the started page; true with its name in s.name when it was made.
+bool joinStartedPage()
+{
+    StartedPage &s = startedPage();
+    if (!s.thread.joinable())
+        return false;
+    s.thread.join();
+    s.surface.reset();
+    if (!s.shared)
+        logLine("startAtlasPage: no shared context for a " + std::to_string(s.w) + " x " + std::to_string(s.h) +
+                " page");
+    else if (!s.made)
+        logLine("startAtlasPage: no " + std::to_string(s.w) + " x " + std::to_string(s.h) + " texture (glError " +
+                std::to_string(s.err) + ")");
+    return s.made;
+}
+
+void dropStartedPage()
+{
+    if (!joinStartedPage())
+        return;
+    StartedPage &s = startedPage();
+    GLCurrent gl;
+    if (gl)
+        gl->glDeleteTextures(1, &s.name);
+    s.name = 0;
+    s.made = false;
+}
+
+} // namespace
+
+bool startAtlasPage(int32_t w, int32_t h)
+{
+    StartedPage &s = startedPage();
+    if (s.thread.joinable())
+        return false;
+    GLCurrent gl;
+    if (!gl)
+        return false;
+    const int32_t limit = maxRectTextureSize();
+    if (w <= 0 || h <= 0 || w > limit || h > limit)
+        return false;
+    QOpenGLContext *main = gl.context();
+    // The surface is made here, on the GUI thread; the context on the thread
+    // that uses it.
+    auto surface = std::make_unique<QOffscreenSurface>();
+    surface->setFormat(main->format());
+    surface->create();
+    if (!surface->isValid())
+        return false;
+    s.surface = std::move(surface);
+    s.w = w;
+    s.h = h;
+    s.name = 0;
+    s.err = GL_NO_ERROR;
+    s.shared = false;
+    s.made = false;
+    QOffscreenSurface *target = s.surface.get();
+    const QSurfaceFormat format = main->format();
+    try {
+        s.thread = std::thread([&s, main, target, format, w, h] {
+            QOpenGLContext context;
+            context.setShareContext(main);
+            context.setFormat(format);
+            // Without sharing the name would mean nothing in the main context.
+            if (!context.create() || context.shareContext() != main || !context.makeCurrent(target))
+                return;
+            s.shared = true;
+            auto *f = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_2_1>(&context);
+            if (f && f->initializeOpenGLFunctions()) {
+                while (f->glGetError() != GL_NO_ERROR) {
+                }
+                f->glGenTextures(1, &s.name);
+                if (s.name != 0) {
+                    f->glBindTexture(GL_TEXTURE_RECTANGLE, s.name);
+                    f->glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                    f->glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                    f->glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                    f->glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+                    s.err = f->glGetError();
+                    // Done before the main context binds the name.
+                    f->glFinish();
+                    if (s.err != GL_NO_ERROR) {
+                        f->glDeleteTextures(1, &s.name);
+                        s.name = 0;
+                    } else {
+                        s.made = true;
+                    }
+                }
+            }
+            context.doneCurrent();
+        });
+    } catch (const std::system_error &) {
+        s.surface.reset();
+        return false;
+    }
+    return true;
+}
+
+bool takeStartedAtlasPage(TEX_ATLAS_PAGE &page)
+{
+    freeAtlasPage(page);
+    if (!joinStartedPage())
+        return false;
+    StartedPage &s = startedPage();
+    page = TEX_ATLAS_PAGE{s.name, s.w, s.h};
+    s.name = 0;
+    s.made = false;
     tracked().atlasPages.insert(&page);
     return true;
 }

@@ -92,6 +92,16 @@ int32_t maxRectTextureSize();
 // context, a size beyond the limit, out of memory).
 bool createAtlasPage(TEX_ATLAS_PAGE &page, int32_t w, int32_t h);
 void freeAtlasPage(TEX_ATLAS_PAGE &page);
+// Starts making a w x h page as createAtlasPage makes it, on a thread of its
+// own in a context that shares the main one's textures, so that the
+// renderer's work of making its storage runs beside this thread's. False
+// when it cannot start (one started already and not taken, no context, a
+// size beyond the limit). takeStartedAtlasPage waits for the page and gives
+// it to the record (freed first), or leaves the record all zero and returns
+// false when none was started or it could not be made. A page started and
+// not taken when the context goes is deleted with it.
+bool startAtlasPage(int32_t w, int32_t h);
+bool takeStartedAtlasPage(TEX_ATLAS_PAGE &page);
 // One part of an image to copy into a page: the w x h block at (sx, sy) of
 // the image goes to (x, y) of the page.
 struct TEX_ATLAS_COPY {

@@ -91,6 +91,7 @@ const TPieceImageStream kJigTextureStream{
         if (!ok)
             freeJigAtlas();
     },
+    &reserveJigAtlas,
 };
 
 } // namespace

@@ -174,9 +174,41 @@ void setJigAtlasPageLimit(int32_t side)
     atlas().pageLimit = std::max(0, side);
 }
 
+namespace {
+
+// The page side for this much area: about square, with the room to spare
+// given for the shelves' gaps.
+int32_t pageSideFor(int64_t area, double spare)
+{
+    const int32_t side = int32_t(std::ceil(std::sqrt(double(area) * spare)));
+    return (side + 63) / 64 * 64;
+}
+
+int32_t pageSideLimit()
+{
+    const int32_t limit = maxRectTextureSize();
+    return atlas().pageLimit > 0 ? std::min(limit, atlas().pageLimit) : limit;
+}
+
+} // namespace
+
+void reserveJigAtlas(int64_t texels)
+{
+    if (!atlas().pages.empty() || texels <= 0 || texels > int64_t(1) << 40)
+        return;
+    // The bound leaves room of its own: a piece's mask is its cell and the
+    // margin on the sides its knobs point to only.
+    const int32_t side = pageSideFor(texels, 1.0);
+    if (side <= pageSideLimit())
+        startAtlasPage(side, side);
+}
+
 void freeJigAtlas()
 {
     TAtlas &a = atlas();
+    TEX_ATLAS_PAGE started{0, 0, 0};
+    if (takeStartedAtlasPage(started))
+        freeAtlasPage(started);
     for (TEX_ATLAS_PAGE &p : a.pages)
         freeAtlasPage(p);
     a.pages.clear();
@@ -193,13 +225,20 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
     // fresh memory.
     a.entries.clear();
     a.parts.clear();
-    int32_t limit = maxRectTextureSize();
+    // A page made beside the cut joins them as one from before.
+    if (a.pages.empty()) {
+        a.pages.push_back(TEX_ATLAS_PAGE{0, 0, 0});
+        a.made.push_back(takeStartedAtlasPage(a.pages.back()) ? 1 : 0);
+        if (!a.made.back()) {
+            a.pages.pop_back();
+            a.made.pop_back();
+        }
+    }
+    const int32_t limit = pageSideLimit();
     if (limit <= 0 || n <= 0) {
         freeJigAtlas();
         return n <= 0;
     }
-    if (a.pageLimit > 0)
-        limit = std::min(limit, a.pageLimit);
     a.entries.assign(size_t(n), TAtlasEntry{});
 
     // The parts of every image, in piece order; the widest sets the page's
@@ -315,8 +354,7 @@ bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights)
             rest += int64_t(a.parts[k].w) * a.parts[k].h;
             restWidest = std::max(restWidest, a.parts[k].w);
         }
-        const int32_t side = int32_t(std::ceil(std::sqrt(double(rest) * 1.08)));
-        const int32_t pageW = std::clamp((side + 63) / 64 * 64, restWidest, limit);
+        const int32_t pageW = std::clamp(pageSideFor(rest, 1.08), restWidest, limit);
         while (start < total) {
             const int32_t page = int32_t(a.pages.size());
             int32_t usedH = 0;

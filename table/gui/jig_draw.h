@@ -45,6 +45,11 @@ bool buildJigAtlas();
 bool layoutJigAtlas(int32_t n, const int32_t *widths, const int32_t *heights);
 bool uploadJigAtlasImage(int32_t i);
 void freeJigAtlas();
+// Before a cut whose images take at most this many texels, when there is no
+// atlas yet: starts making one page of that much room beside the cut, which
+// the layout then takes as a page from before (filled first, let go when far
+// too large). Nothing when the room exceeds one page.
+void reserveJigAtlas(int64_t texels);
 // Whether piece i is drawn from the atlas with this image. An atlas whose
 // pages went with a lost context is built again here first.
 bool jigAtlasHolds(int32_t i, const OMyImage *image);

@@ -228,6 +228,38 @@ TEST(GridBuilder, EveryPixelBelongsToOnePiece) {
     }
 }
 
+// The bound known before the cut holds the atlas parts of every piece image
+// the cut makes (the box of each of four turns when turned, the frame's four
+// bands), and is near enough to be worth making a page of its size.
+TEST(GridBuilder, TheAtlasBoundHoldsEveryPieceImage) {
+    struct Case {
+        int32_t W, H, S, border, style;
+        uint32_t seed;
+    } cases[] = {
+        {640, 480, 20, 0, 6, 1}, {801, 603, 31, 0, 5, 3}, {900, 700, 47, 1, 6, 4},
+        {1200, 800, 90, 1, 5, 6}, {300, 900, 40, 0, 4, 7}, {1024, 768, 25, 1, 4, 12},
+    };
+    for (const Case &c : cases)
+        for (uint8_t rotate : {0, 1}) {
+            SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " S " + std::to_string(c.S) +
+                         " border " + std::to_string(c.border) + " style " + std::to_string(c.style) +
+                         " rotate " + std::to_string(rotate));
+            newGame(c.W, c.H, c.S, c.border, c.style, c.seed);
+            rCurJigOpt.Rotate = rotate;
+            const int64_t bound = gridAtlasTexelBound(rCurJigOpt);
+            ASSERT_EQ(buildGridPuzzle(), TGridBuildResult::Built);
+            int64_t parts = 0;
+            for (int32_t i = 0; i < rCurJigOpt.TileNum; ++i)
+                parts += (rotate ? 4 : 1) * int64_t(arJigs[size_t(i)].mask.w) * arJigs[size_t(i)].mask.h;
+            if (c.border) parts += 2 * 20 * int64_t(c.W) + 2 * 20 * int64_t(c.H - 40);
+            EXPECT_GE(bound, parts);
+            EXPECT_LE(bound, parts * 3 / 2);
+        }
+    TJigOpt shaped = rCurJigOpt;
+    shaped.ShapeStyle = 2;
+    EXPECT_EQ(gridAtlasTexelBound(shaped), 0);
+}
+
 // Replays the draws of a build (the knob sides cell by cell, then kind and
 // mirror per edge) and checks that every edge's head lies on the side drawn
 // for it: across the middle half of the edge, the piece that owns the head

@@ -290,6 +290,11 @@ static int toolMain(int argc, char **argv)
             finishGL();
             gPieceUpload += now() - t;
         },
+        [](int64_t texels) {
+            const double t = now();
+            reserveJigAtlas(texels);
+            gPieceUpload += now() - t;
+        },
     };
     if (stream) {
         setPieceImageStream(&timedStream);

@@ -220,6 +220,48 @@ TEST_F(JigAtlasPages, ANewGameKeepsThePagesAndAddsOnlyWhatTheyCannotHold)
     EXPECT_LT(int64_t(small[0].W) * small[0].H, int64_t(first[0].W) * first[0].H / 4);
 }
 
+// A page started beside the cut is the first game's page when it can hold
+// the game: filled first, the rest on a page of its own when it is too small,
+// let go when it is far too large. With pages already made none is started.
+TEST_F(JigAtlasPages, APageStartedBesideTheCutIsTakenWhenItHoldsTheGame)
+{
+    const int64_t area = 400 * 30 * 20;
+    struct Case {
+        int64_t reserved;
+        size_t pages;
+        bool taken;
+    } cases[] = {{area * 6 / 5, 1, true}, {area / 2, 2, true}, {area * 5, 1, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reserved);
+        freeJigAtlas();
+        reserveJigAtlas(c.reserved);
+        const std::vector<TEX_ATLAS_PAGE> pages = layOut(400, 30, 20);
+        ASSERT_EQ(pages.size(), c.pages);
+        ASSERT_NE(pages[0].texture, 0u);
+        // The started page is square, of the side for the room reserved.
+        const bool square = pages[0].W == pages[0].H && int64_t(pages[0].W) * pages[0].H >= c.reserved &&
+                            int64_t(pages[0].W - 64) * (pages[0].H - 64) < c.reserved;
+        EXPECT_EQ(square, c.taken);
+    }
+    // The pages there are serve the next game; nothing is started beside it.
+    const std::vector<TEX_ATLAS_PAGE> first = layOut(400, 30, 20);
+    reserveJigAtlas(area * 2);
+    const std::vector<TEX_ATLAS_PAGE> next = layOut(400, 30, 20);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_TRUE(same(next[0], first[0]));
+    // A started page goes with the atlas when it is freed before the layout:
+    // the next game takes a page started for it, not the one before.
+    freeJigAtlas();
+    reserveJigAtlas(area * 3);
+    freeJigAtlas();
+    EXPECT_EQ(jigAtlasPageCount(), 0);
+    reserveJigAtlas(area * 6 / 5);
+    const std::vector<TEX_ATLAS_PAGE> later = layOut(400, 30, 20);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].W, later[0].H);
+    EXPECT_LT(int64_t(later[0].W) * later[0].H, area * 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, JigAtlas,
                          ::testing::Values(TAtlasCase{0, 0, 1}, TAtlasCase{1, 1, 1}, TAtlasCase{2, 0, 0},
                                            TAtlasCase{3, 1, 1}, TAtlasCase{4, 1, 0}, TAtlasCase{5, 0, 1},
