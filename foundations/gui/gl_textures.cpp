@@ -400,6 +400,13 @@ struct StartedPage {
     GLenum err = GL_NO_ERROR;
     bool shared = false; // a context sharing the main one's textures was current
     bool made = false;
+    // A page still being made when the program ends is waited for: a thread
+    // left running would end the program abnormally.
+    ~StartedPage()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
 };
 
 StartedPage &startedPage()
@@ -445,7 +452,7 @@ bool startAtlasPage(int32_t w, int32_t h)
     if (s.thread.joinable())
         return false;
     GLCurrent gl;
-    if (!gl)
+    if (!gl || !QOpenGLContext::supportsThreadedOpenGL())
         return false;
     const int32_t limit = maxRectTextureSize();
     if (w <= 0 || h <= 0 || w > limit || h > limit)
