@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -57,6 +58,29 @@ inline bool parseInt(const char *text, long lo, long hi, int32_t &out) {
     if (errno || end == text || *end || v < lo || v > hi) return false;
     out = int32_t(v);
     return true;
+}
+
+// A whole-number option of a command line: its name, where its value goes and
+// the values it takes.
+struct TIntOption {
+    const char *name;
+    int32_t *value;
+    long lo, hi;
+};
+
+// Reads the option argv[a] names and its value argv[a + 1], leaving a on the
+// value; "" when done, else why not (an unknown option, or a value missing or
+// out of its range).
+inline std::string readIntOption(int argc, char **argv, int &a, std::initializer_list<TIntOption> options) {
+    const std::string arg = argv[a];
+    for (const TIntOption &o : options) {
+        if (arg != o.name) continue;
+        if (a + 1 >= argc || !parseInt(argv[a + 1], o.lo, o.hi, *o.value))
+            return arg + " needs a whole number from " + std::to_string(o.lo) + " to " + std::to_string(o.hi);
+        ++a;
+        return "";
+    }
+    return "unknown option " + arg;
 }
 
 // The median of a benchmark's timings (the upper one of an even count); 0

@@ -215,22 +215,15 @@ void printRun(const char *what, int32_t style, const TRun &t)
 static int toolMain(int argc, char **argv)
 {
     int32_t runs = 5, picW = 4000, picH = 3000, onlyStyle = -1, stream = 1;
-    for (int a = 1; a < argc; a += 2) {
-        const std::string arg = argv[a];
-        int32_t *value = arg == "--runs" ? &runs
-                         : arg == "--width"  ? &picW
-                         : arg == "--height" ? &picH
-                         : arg == "--shape"  ? &onlyStyle
-                         : arg == "--stream" ? &stream
-                                             : nullptr;
-        const long lo = arg == "--runs" ? 5 : arg == "--shape" || arg == "--stream" ? 0 : 80;
-        const long hi = arg == "--runs" ? 1000 : arg == "--shape" ? 6 : arg == "--stream" ? 1 : 8000;
-        if (!value)
-            return toolkit::usageError("tolva-newgame-bench", kUsage, "unknown option " + arg);
-        if (a + 1 >= argc || !toolkit::parseInt(argv[a + 1], lo, hi, *value))
-            return toolkit::usageError("tolva-newgame-bench", kUsage,
-                                       arg + " needs a whole number from " + std::to_string(lo) + " to " +
-                                           std::to_string(hi));
+    for (int a = 1; a < argc; a++) {
+        const std::string why = toolkit::readIntOption(argc, argv, a,
+                                                       {{"--runs", &runs, 5, 1000},
+                                                        {"--width", &picW, 80, 8000},
+                                                        {"--height", &picH, 80, 8000},
+                                                        {"--shape", &onlyStyle, 0, 6},
+                                                        {"--stream", &stream, 0, 1}});
+        if (!why.empty())
+            return toolkit::usageError("tolva-newgame-bench", kUsage, why);
     }
 
     // Never the user's own data folder.

@@ -201,22 +201,15 @@ static int toolMain(int argc, char **argv)
             (arg == "--shot" ? shot : shotAll) = QString::fromLocal8Bit(argv[++a]);
             continue;
         }
-        int32_t *value = arg == "--frames" ? &frames
-                         : arg == "--rotate" ? &rotate
-                         : arg == "--spread" ? &spread
-                         : arg == "--atlas"  ? &gAtlas
-                         : arg == "--width"  ? &picW
-                         : arg == "--height" ? &picH
-                                             : nullptr;
-        const long lo = arg == "--frames" ? 30 : arg == "--width" || arg == "--height" ? 80 : 0;
-        const long hi = arg == "--frames" ? 100000 : arg == "--width" || arg == "--height" ? 8000 : 1;
-        if (!value)
-            return toolkit::usageError("tolva-scene-bench", kUsage, "unknown option " + arg);
-        if (a + 1 >= argc || !toolkit::parseInt(argv[a + 1], lo, hi, *value))
-            return toolkit::usageError("tolva-scene-bench", kUsage,
-                                       arg + " needs a whole number from " + std::to_string(lo) + " to " +
-                                           std::to_string(hi));
-        a++;
+        const std::string why = toolkit::readIntOption(argc, argv, a,
+                                                       {{"--frames", &frames, 30, 100000},
+                                                        {"--rotate", &rotate, 0, 1},
+                                                        {"--spread", &spread, 0, 1},
+                                                        {"--atlas", &gAtlas, 0, 1},
+                                                        {"--width", &picW, 80, 8000},
+                                                        {"--height", &picH, 80, 8000}});
+        if (!why.empty())
+            return toolkit::usageError("tolva-scene-bench", kUsage, why);
     }
 
     // Never the user's own data folder.
