@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -560,10 +561,26 @@ private:
     }
 
     // The same for a multimedia block: one predicted byte per symbol, the
-    // channels taken in turn.
+    // channels taken in turn. Whole rounds of the channels go through
+    // decodeAudioRounds, which keeps their state in locals; a round begun
+    // elsewhere and the bytes after the last whole round go one by one.
     bool decodeAudioRun(uint64_t &produced, uint64_t stopAt)
     {
         while (produced < stopAt) {
+            if (curChannel_ == 0 && stopAt - produced >= static_cast<uint64_t>(channels_)) {
+                AudioStop why;
+                switch (channels_) {
+                case 1: why = decodeAudioRounds<1>(produced, stopAt); break;
+                case 2: why = decodeAudioRounds<2>(produced, stopAt); break;
+                case 3: why = decodeAudioRounds<3>(produced, stopAt); break;
+                default: why = decodeAudioRounds<4>(produced, stopAt); break;
+                }
+                if (why == AudioStop::Exhausted)
+                    return false;
+                if (why == AudioStop::TableChange)
+                    return readHuffmanTables();
+                continue;
+            }
             in_.fill();
             if (in_.exhausted())
                 return false;
@@ -577,6 +594,59 @@ private:
             ++produced;
         }
         return true;
+    }
+
+    enum class AudioStop { Rounds, TableChange, Exhausted };
+
+    // Whole rounds of N channels from channel 0 while N bytes are left before
+    // `stopAt`; says why it stopped. The state goes back to the members on the
+    // way out, with curChannel_ at the channel whose symbol ended the run.
+    template <int N>
+    AudioStop decodeAudioRounds(uint64_t &produced, uint64_t stopAt)
+    {
+        AudioChannel ch[N];
+        std::copy(audio_, audio_ + N, ch);
+        int channelDelta = channelDelta_;
+        uint32_t at = unpPtr_;
+        uint64_t done = produced;
+        WinByte *w = window_.get();
+        AudioStop why = AudioStop::Rounds;
+        int stoppedAt = 0;
+        // One channel's byte; false when the run must end there.
+        auto step = [&](int c) {
+            in_.fill();
+            if (in_.exhausted()) {
+                why = AudioStop::Exhausted;
+                stoppedAt = c;
+                return false;
+            }
+            const int sym = audioTables_[c].decode(in_);
+            if (sym == kAudioTableChange) {
+                why = AudioStop::TableChange;
+                stoppedAt = c;
+                return false;
+            }
+            const auto delta = static_cast<uint8_t>(sym);
+            const auto byte = static_cast<uint8_t>(ch[c].predict(channelDelta) - delta);
+            ch[c].update(delta, byte, channelDelta);
+            w[at] = static_cast<WinByte>(byte);
+            at = (at + 1) & kWindowMask;
+            ++done;
+            return true;
+        };
+        while (stopAt - done >= static_cast<uint64_t>(N)) {
+            const bool whole = [&]<int... C>(std::integer_sequence<int, C...>) {
+                return (step(C) && ...);
+            }(std::make_integer_sequence<int, N>{});
+            if (!whole)
+                break;
+        }
+        std::copy(ch, ch + N, audio_);
+        channelDelta_ = channelDelta;
+        unpPtr_ = at;
+        produced = done;
+        curChannel_ = stoppedAt;
+        return why;
     }
 
     void resetUnpackState(bool solidEntry)
