@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -241,6 +240,50 @@ constexpr uint16_t kMainFlagSolid = 0x08;
 constexpr uint8_t kMethodStore = 0x30;
 
 // ---------------------------------------------------------------------------
+// The bits of an entry's packed data being read: a plain value, so that a
+// decoding loop can hold a copy in registers and give it back to its
+// BitInput only when the buffered bytes run out.
+struct BitCursor {
+    const uint8_t *p = nullptr, *e = nullptr; // buffered bytes not yet in `bits`
+    uint64_t bits = 0;                        // MSB-first; `count` of them valid
+    int count = 0;
+    uint64_t fetched = 0; // bytes moved into bits, zero bytes past the end included
+
+    // Makes at least 56 bits available from whole buffered words: more than
+    // the longest symbol with its extra bits (51) or one step of a table
+    // read. False when too few bytes are buffered for that.
+    inline bool fillFast()
+    {
+        if (count >= 56)
+            return true;
+        if (e - p < 8)
+            return false;
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        bits |= w >> count;
+        const int take = (63 - count) >> 3;
+        p += take;
+        fetched += static_cast<uint64_t>(take);
+        count += take * 8;
+        return true;
+    }
+
+    uint32_t peek16() const { return static_cast<uint32_t>(bits >> 48); }
+    void skip(int n)
+    {
+        bits <<= n;
+        count -= n;
+    }
+    uint32_t getBits(int n)
+    {
+        uint32_t v = static_cast<uint32_t>(bits >> (64 - n));
+        skip(n);
+        return v;
+    }
+};
+
 // MSB-first bit reader over an entry's packed data. Past the end of the data it
 // reads zero bits; once more than kOverrunBits of them have been consumed the
 // input counts as exhausted and decoding ends.
@@ -258,54 +301,44 @@ public:
     {
         pull_ = pull;
         ctx_ = ctx;
-        p_ = e_ = buf_.get();
-        bits_ = 0;
-        count_ = 0;
-        fetched_ = 0;
+        cur_ = BitCursor{};
+        cur_.p = cur_.e = buf_.get();
         dataBytes_ = 0;
         done_ = false;
         exhausted_ = false;
     }
 
-    // Makes at least 56 bits available: more than the longest symbol with its
-    // extra bits (51) or one step of a table read.
+    // Makes at least 56 bits available.
     inline void fill()
     {
-        if (count_ >= 56)
-            return;
-        if (e_ - p_ >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p_, 8);
-            if constexpr (std::endian::native == std::endian::little)
-                w = __builtin_bswap64(w);
-            bits_ |= w >> count_;
-            const int take = (63 - count_) >> 3;
-            p_ += take;
-            fetched_ += static_cast<uint64_t>(take);
-            count_ += take * 8;
-            return;
+        if (!cur_.fillFast())
+            fillSlow();
+    }
+    // The same for a loop's copy of the cursor, which goes through the
+    // reader when the buffered bytes run out.
+    inline void fill(BitCursor &c)
+    {
+        if (!c.fillFast()) {
+            cur_ = c;
+            fillSlow();
+            c = cur_;
         }
-        fillSlow();
     }
 
-    uint32_t peek16() const { return static_cast<uint32_t>(bits_ >> 48); }
-    void skip(int n)
-    {
-        bits_ <<= n;
-        count_ -= n;
-    }
-    uint32_t getBits(int n)
-    {
-        uint32_t v = static_cast<uint32_t>(bits_ >> (64 - n));
-        skip(n);
-        return v;
-    }
+    uint32_t peek16() const { return cur_.peek16(); }
+    void skip(int n) { cur_.skip(n); }
+    uint32_t getBits(int n) { return cur_.getBits(n); }
+
+    // The position for a loop to hold in a copy; it gives the copy back with
+    // setCursor before the reader is used again.
+    const BitCursor &cursor() const { return cur_; }
+    void setCursor(const BitCursor &c) { cur_ = c; }
 
     bool exhausted() const { return exhausted_; }
     // Whole packed bytes from the current position to the end of the data.
     uint64_t bytesLeft() const
     {
-        uint64_t consumedBytes = (fetched_ * 8 - static_cast<uint64_t>(count_)) >> 3;
+        uint64_t consumedBytes = (cur_.fetched * 8 - static_cast<uint64_t>(cur_.count)) >> 3;
         uint64_t total = dataBytes_ + (done_ ? 0 : 1u << 20); // data not pulled yet counts as plenty
         return consumedBytes >= total ? 0 : total - consumedBytes;
     }
@@ -313,20 +346,20 @@ public:
 private:
     void fillSlow()
     {
-        const uint64_t consumed = fetched_ * 8 - static_cast<uint64_t>(count_);
+        const uint64_t consumed = cur_.fetched * 8 - static_cast<uint64_t>(cur_.count);
         if (consumed > dataBytes_ * 8 + kOverrunBits)
             exhausted_ = true;
-        while (count_ < 56) {
-            if (p_ == e_ && !pullMore()) {
-                // Past the end: a zero byte. Bits below count_ are zero here,
+        while (cur_.count < 56) {
+            if (cur_.p == cur_.e && !pullMore()) {
+                // Past the end: a zero byte. Bits below count are zero here,
                 // because the word loads never run beyond the data.
-                ++fetched_;
-                count_ += 8;
+                ++cur_.fetched;
+                cur_.count += 8;
                 continue;
             }
-            bits_ |= uint64_t(*p_++) << (56 - count_);
-            ++fetched_;
-            count_ += 8;
+            cur_.bits |= uint64_t(*cur_.p++) << (56 - cur_.count);
+            ++cur_.fetched;
+            cur_.count += 8;
         }
     }
 
@@ -339,17 +372,14 @@ private:
             done_ = true;
             return false;
         }
-        p_ = buf_.get();
-        e_ = p_ + got;
+        cur_.p = buf_.get();
+        cur_.e = cur_.p + got;
         dataBytes_ += got;
         return true;
     }
 
     std::unique_ptr<uint8_t[]> buf_;
-    const uint8_t *p_ = nullptr, *e_ = nullptr;
-    uint64_t bits_ = 0;
-    int count_ = 0;
-    uint64_t fetched_ = 0;   // bytes moved into bits_, zero bytes past the end included
+    BitCursor cur_;
     uint64_t dataBytes_ = 0; // bytes pulled from the entry
     bool done_ = false;
     bool exhausted_ = false;
@@ -397,8 +427,10 @@ public:
             std::fill(fast_ + q, fast_ + kEntries, uint16_t(0));
     }
 
-    // Expects fill() to have made at least 16 bits available.
-    inline int decode(BitInput &in) const
+    // Expects fill() to have made at least 16 bits available; `in` is a
+    // BitInput or a loop's BitCursor.
+    template <class Bits>
+    inline int decode(Bits &in) const
     {
         const uint32_t bf = in.peek16();
         const uint16_t e = fast_[bf >> (16 - kFastBits)];
@@ -410,7 +442,8 @@ public:
     }
 
 private:
-    int decodeSlow(BitInput &in, uint32_t bf) const
+    template <class Bits>
+    int decodeSlow(Bits &in, uint32_t bf) const
     {
         for (int i = kFastBits + 1; i < 16; ++i) {
             if (bf < limit_[i]) {
@@ -611,41 +644,37 @@ private:
         uint64_t done = produced;
         WinByte *w = window_.get();
         AudioStop why = AudioStop::Rounds;
-        int stoppedAt = 0;
-        // One channel's byte; false when the run must end there.
-        auto step = [&](int c) {
-            in_.fill();
-            if (in_.exhausted()) {
-                why = AudioStop::Exhausted;
-                stoppedAt = c;
-                return false;
+        int c = 0;
+        BitCursor bits = in_.cursor();
+        while (why == AudioStop::Rounds && stopAt - done >= static_cast<uint64_t>(N)) {
+            // One byte of each channel; the loop is unrolled so that each
+            // channel's state has fixed places.
+#pragma GCC unroll 4
+            for (c = 0; c < N; ++c) {
+                in_.fill(bits);
+                if (in_.exhausted()) {
+                    why = AudioStop::Exhausted;
+                    break;
+                }
+                const int sym = audioTables_[c].decode(bits);
+                if (sym == kAudioTableChange) {
+                    why = AudioStop::TableChange;
+                    break;
+                }
+                const auto delta = static_cast<uint8_t>(sym);
+                const auto byte = static_cast<uint8_t>(ch[c].predict(channelDelta) - delta);
+                ch[c].update(delta, byte, channelDelta);
+                w[at] = static_cast<WinByte>(byte);
+                at = (at + 1) & kWindowMask;
+                ++done;
             }
-            const int sym = audioTables_[c].decode(in_);
-            if (sym == kAudioTableChange) {
-                why = AudioStop::TableChange;
-                stoppedAt = c;
-                return false;
-            }
-            const auto delta = static_cast<uint8_t>(sym);
-            const auto byte = static_cast<uint8_t>(ch[c].predict(channelDelta) - delta);
-            ch[c].update(delta, byte, channelDelta);
-            w[at] = static_cast<WinByte>(byte);
-            at = (at + 1) & kWindowMask;
-            ++done;
-            return true;
-        };
-        while (stopAt - done >= static_cast<uint64_t>(N)) {
-            const bool whole = [&]<int... C>(std::integer_sequence<int, C...>) {
-                return (step(C) && ...);
-            }(std::make_integer_sequence<int, N>{});
-            if (!whole)
-                break;
         }
+        in_.setCursor(bits);
         std::copy(ch, ch + N, audio_);
         channelDelta_ = channelDelta;
         unpPtr_ = at;
         produced = done;
-        curChannel_ = stoppedAt;
+        curChannel_ = why == AudioStop::Rounds ? 0 : c;
         return why;
     }
 
