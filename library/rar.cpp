@@ -559,38 +559,46 @@ private:
     // false when decoding must end.
     bool decodeLzRun(uint64_t &produced, uint64_t stopAt)
     {
+        // The bit position lives in a local cursor for the run and goes back
+        // to in_ before the tables are read or the run ends.
+        BitCursor bits = in_.cursor();
+        bool more = true;
         while (produced < stopAt) {
-            in_.fill();
-            if (in_.exhausted())
-                return false;
-            const int sym = mainTable_.decode(in_);
+            in_.fill(bits);
+            if (in_.exhausted()) {
+                more = false;
+                break;
+            }
+            const int sym = mainTable_.decode(bits);
             if (sym < 256) {
                 window_[unpPtr_] = static_cast<WinByte>(sym);
                 unpPtr_ = (unpPtr_ + 1) & kWindowMask;
                 ++produced;
             } else if (sym >= kLengthFirst) {
                 const int ls = sym - kLengthFirst;
-                uint32_t length = withExtraBits(kLengthBase[ls] + 3u, kLengthBits[ls]);
-                const int ds = distTable_.decode(in_);
-                const uint32_t distance = withExtraBits(kDistBase[ds] + 1u, kDistBits[ds]);
+                uint32_t length = withExtraBits(bits, kLengthBase[ls] + 3u, kLengthBits[ls]);
+                const int ds = distTable_.decode(bits);
+                const uint32_t distance = withExtraBits(bits, kDistBase[ds] + 1u, kDistBits[ds]);
                 length += matchLengthBonus(distance);
                 produced += copyString(length, distance);
             } else if (sym == kTableChange) {
+                in_.setCursor(bits);
                 return readHuffmanTables();
             } else if (sym == kRepeatLast) {
                 produced += copyString(lastLength_, lastDist_);
             } else if (sym < kShortFirst) {
                 const uint32_t distance = oldDist_[(oldDistPtr_ - static_cast<uint32_t>(sym - kRepeatLast)) & 3];
-                const int ls = repTable_.decode(in_);
+                const int ls = repTable_.decode(bits);
                 const uint32_t length =
-                    withExtraBits(kLengthBase[ls] + 2u, kLengthBits[ls]) + oldDistLengthBonus(distance);
+                    withExtraBits(bits, kLengthBase[ls] + 2u, kLengthBits[ls]) + oldDistLengthBonus(distance);
                 produced += copyString(length, distance);
             } else {
                 const int ss = sym - kShortFirst;
-                produced += copyString(2, withExtraBits(kShortBase[ss] + 1u, kShortBits[ss]));
+                produced += copyString(2, withExtraBits(bits, kShortBase[ss] + 1u, kShortBits[ss]));
             }
         }
-        return true;
+        in_.setCursor(bits);
+        return more;
     }
 
     // The same for a multimedia block: one predicted byte per symbol, the
@@ -762,7 +770,10 @@ private:
     }
 
     // A length or distance: its base plus the given number of extra bits.
-    inline uint32_t withExtraBits(uint32_t base, int bits) { return bits ? base + in_.getBits(bits) : base; }
+    static uint32_t withExtraBits(BitCursor &in, uint32_t base, int bits)
+    {
+        return bits ? base + in.getBits(bits) : base;
+    }
 
     uint8_t decodeAudio(uint8_t delta)
     {
