@@ -240,6 +240,50 @@ constexpr uint16_t kMainFlagSolid = 0x08;
 constexpr uint8_t kMethodStore = 0x30;
 
 // ---------------------------------------------------------------------------
+// The bits of an entry's packed data being read: a plain value, so that a
+// decoding loop can hold a copy in registers and give it back to its
+// BitInput only when the buffered bytes run out.
+struct BitCursor {
+    const uint8_t *p = nullptr, *e = nullptr; // buffered bytes not yet in `bits`
+    uint64_t bits = 0;                        // MSB-first; `count` of them valid
+    int count = 0;
+    uint64_t fetched = 0; // bytes moved into bits, zero bytes past the end included
+
+    // Makes at least 56 bits available from whole buffered words: more than
+    // the longest symbol with its extra bits (51) or one step of a table
+    // read. False when too few bytes are buffered for that.
+    inline bool fillFast()
+    {
+        if (count >= 56)
+            return true;
+        if (e - p < 8)
+            return false;
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if constexpr (std::endian::native == std::endian::little)
+            w = __builtin_bswap64(w);
+        bits |= w >> count;
+        const int take = (63 - count) >> 3;
+        p += take;
+        fetched += static_cast<uint64_t>(take);
+        count += take * 8;
+        return true;
+    }
+
+    uint32_t peek16() const { return static_cast<uint32_t>(bits >> 48); }
+    void skip(int n)
+    {
+        bits <<= n;
+        count -= n;
+    }
+    uint32_t getBits(int n)
+    {
+        uint32_t v = static_cast<uint32_t>(bits >> (64 - n));
+        skip(n);
+        return v;
+    }
+};
+
 // MSB-first bit reader over an entry's packed data. Past the end of the data it
 // reads zero bits; once more than kOverrunBits of them have been consumed the
 // input counts as exhausted and decoding ends.
@@ -257,54 +301,44 @@ public:
     {
         pull_ = pull;
         ctx_ = ctx;
-        p_ = e_ = buf_.get();
-        bits_ = 0;
-        count_ = 0;
-        fetched_ = 0;
+        cur_ = BitCursor{};
+        cur_.p = cur_.e = buf_.get();
         dataBytes_ = 0;
         done_ = false;
         exhausted_ = false;
     }
 
-    // Makes at least 56 bits available: more than the longest symbol with its
-    // extra bits (51) or one step of a table read.
+    // Makes at least 56 bits available.
     inline void fill()
     {
-        if (count_ >= 56)
-            return;
-        if (e_ - p_ >= 8) {
-            uint64_t w;
-            std::memcpy(&w, p_, 8);
-            if constexpr (std::endian::native == std::endian::little)
-                w = __builtin_bswap64(w);
-            bits_ |= w >> count_;
-            const int take = (63 - count_) >> 3;
-            p_ += take;
-            fetched_ += static_cast<uint64_t>(take);
-            count_ += take * 8;
-            return;
+        if (!cur_.fillFast())
+            fillSlow();
+    }
+    // The same for a loop's copy of the cursor, which goes through the
+    // reader when the buffered bytes run out.
+    inline void fill(BitCursor &c)
+    {
+        if (!c.fillFast()) {
+            cur_ = c;
+            fillSlow();
+            c = cur_;
         }
-        fillSlow();
     }
 
-    uint32_t peek16() const { return static_cast<uint32_t>(bits_ >> 48); }
-    void skip(int n)
-    {
-        bits_ <<= n;
-        count_ -= n;
-    }
-    uint32_t getBits(int n)
-    {
-        uint32_t v = static_cast<uint32_t>(bits_ >> (64 - n));
-        skip(n);
-        return v;
-    }
+    uint32_t peek16() const { return cur_.peek16(); }
+    void skip(int n) { cur_.skip(n); }
+    uint32_t getBits(int n) { return cur_.getBits(n); }
+
+    // The position for a loop to hold in a copy; it gives the copy back with
+    // setCursor before the reader is used again.
+    const BitCursor &cursor() const { return cur_; }
+    void setCursor(const BitCursor &c) { cur_ = c; }
 
     bool exhausted() const { return exhausted_; }
     // Whole packed bytes from the current position to the end of the data.
     uint64_t bytesLeft() const
     {
-        uint64_t consumedBytes = (fetched_ * 8 - static_cast<uint64_t>(count_)) >> 3;
+        uint64_t consumedBytes = (cur_.fetched * 8 - static_cast<uint64_t>(cur_.count)) >> 3;
         uint64_t total = dataBytes_ + (done_ ? 0 : 1u << 20); // data not pulled yet counts as plenty
         return consumedBytes >= total ? 0 : total - consumedBytes;
     }
@@ -312,20 +346,20 @@ public:
 private:
     void fillSlow()
     {
-        const uint64_t consumed = fetched_ * 8 - static_cast<uint64_t>(count_);
+        const uint64_t consumed = cur_.fetched * 8 - static_cast<uint64_t>(cur_.count);
         if (consumed > dataBytes_ * 8 + kOverrunBits)
             exhausted_ = true;
-        while (count_ < 56) {
-            if (p_ == e_ && !pullMore()) {
-                // Past the end: a zero byte. Bits below count_ are zero here,
+        while (cur_.count < 56) {
+            if (cur_.p == cur_.e && !pullMore()) {
+                // Past the end: a zero byte. Bits below count are zero here,
                 // because the word loads never run beyond the data.
-                ++fetched_;
-                count_ += 8;
+                ++cur_.fetched;
+                cur_.count += 8;
                 continue;
             }
-            bits_ |= uint64_t(*p_++) << (56 - count_);
-            ++fetched_;
-            count_ += 8;
+            cur_.bits |= uint64_t(*cur_.p++) << (56 - cur_.count);
+            ++cur_.fetched;
+            cur_.count += 8;
         }
     }
 
@@ -338,17 +372,14 @@ private:
             done_ = true;
             return false;
         }
-        p_ = buf_.get();
-        e_ = p_ + got;
+        cur_.p = buf_.get();
+        cur_.e = cur_.p + got;
         dataBytes_ += got;
         return true;
     }
 
     std::unique_ptr<uint8_t[]> buf_;
-    const uint8_t *p_ = nullptr, *e_ = nullptr;
-    uint64_t bits_ = 0;
-    int count_ = 0;
-    uint64_t fetched_ = 0;   // bytes moved into bits_, zero bytes past the end included
+    BitCursor cur_;
     uint64_t dataBytes_ = 0; // bytes pulled from the entry
     bool done_ = false;
     bool exhausted_ = false;
@@ -396,8 +427,10 @@ public:
             std::fill(fast_ + q, fast_ + kEntries, uint16_t(0));
     }
 
-    // Expects fill() to have made at least 16 bits available.
-    inline int decode(BitInput &in) const
+    // Expects fill() to have made at least 16 bits available; `in` is a
+    // BitInput or a loop's BitCursor.
+    template <class Bits>
+    inline int decode(Bits &in) const
     {
         const uint32_t bf = in.peek16();
         const uint16_t e = fast_[bf >> (16 - kFastBits)];
@@ -409,7 +442,8 @@ public:
     }
 
 private:
-    int decodeSlow(BitInput &in, uint32_t bf) const
+    template <class Bits>
+    int decodeSlow(Bits &in, uint32_t bf) const
     {
         for (int i = kFastBits + 1; i < 16; ++i) {
             if (bf < limit_[i]) {
@@ -525,45 +559,69 @@ private:
     // false when decoding must end.
     bool decodeLzRun(uint64_t &produced, uint64_t stopAt)
     {
+        // The bit position lives in a local cursor for the run and goes back
+        // to in_ before the tables are read or the run ends.
+        BitCursor bits = in_.cursor();
+        bool more = true;
         while (produced < stopAt) {
-            in_.fill();
-            if (in_.exhausted())
-                return false;
-            const int sym = mainTable_.decode(in_);
+            in_.fill(bits);
+            if (in_.exhausted()) {
+                more = false;
+                break;
+            }
+            const int sym = mainTable_.decode(bits);
             if (sym < 256) {
                 window_[unpPtr_] = static_cast<WinByte>(sym);
                 unpPtr_ = (unpPtr_ + 1) & kWindowMask;
                 ++produced;
             } else if (sym >= kLengthFirst) {
                 const int ls = sym - kLengthFirst;
-                uint32_t length = withExtraBits(kLengthBase[ls] + 3u, kLengthBits[ls]);
-                const int ds = distTable_.decode(in_);
-                const uint32_t distance = withExtraBits(kDistBase[ds] + 1u, kDistBits[ds]);
+                uint32_t length = withExtraBits(bits, kLengthBase[ls] + 3u, kLengthBits[ls]);
+                const int ds = distTable_.decode(bits);
+                const uint32_t distance = withExtraBits(bits, kDistBase[ds] + 1u, kDistBits[ds]);
                 length += matchLengthBonus(distance);
                 produced += copyString(length, distance);
             } else if (sym == kTableChange) {
+                in_.setCursor(bits);
                 return readHuffmanTables();
             } else if (sym == kRepeatLast) {
                 produced += copyString(lastLength_, lastDist_);
             } else if (sym < kShortFirst) {
                 const uint32_t distance = oldDist_[(oldDistPtr_ - static_cast<uint32_t>(sym - kRepeatLast)) & 3];
-                const int ls = repTable_.decode(in_);
+                const int ls = repTable_.decode(bits);
                 const uint32_t length =
-                    withExtraBits(kLengthBase[ls] + 2u, kLengthBits[ls]) + oldDistLengthBonus(distance);
+                    withExtraBits(bits, kLengthBase[ls] + 2u, kLengthBits[ls]) + oldDistLengthBonus(distance);
                 produced += copyString(length, distance);
             } else {
                 const int ss = sym - kShortFirst;
-                produced += copyString(2, withExtraBits(kShortBase[ss] + 1u, kShortBits[ss]));
+                produced += copyString(2, withExtraBits(bits, kShortBase[ss] + 1u, kShortBits[ss]));
             }
         }
-        return true;
+        in_.setCursor(bits);
+        return more;
     }
 
     // The same for a multimedia block: one predicted byte per symbol, the
-    // channels taken in turn.
+    // channels taken in turn. Whole rounds of the channels go through
+    // decodeAudioRounds, which keeps their state in locals; a round begun
+    // elsewhere and the bytes after the last whole round go one by one.
     bool decodeAudioRun(uint64_t &produced, uint64_t stopAt)
     {
         while (produced < stopAt) {
+            if (curChannel_ == 0 && stopAt - produced >= static_cast<uint64_t>(channels_)) {
+                AudioStop why;
+                switch (channels_) {
+                case 1: why = decodeAudioRounds<1>(produced, stopAt); break;
+                case 2: why = decodeAudioRounds<2>(produced, stopAt); break;
+                case 3: why = decodeAudioRounds<3>(produced, stopAt); break;
+                default: why = decodeAudioRounds<4>(produced, stopAt); break;
+                }
+                if (why == AudioStop::Exhausted)
+                    return false;
+                if (why == AudioStop::TableChange)
+                    return readHuffmanTables();
+                continue;
+            }
             in_.fill();
             if (in_.exhausted())
                 return false;
@@ -577,6 +635,55 @@ private:
             ++produced;
         }
         return true;
+    }
+
+    enum class AudioStop { Rounds, TableChange, Exhausted };
+
+    // Whole rounds of N channels from channel 0 while N bytes are left before
+    // `stopAt`; says why it stopped. The state goes back to the members on the
+    // way out, with curChannel_ at the channel whose symbol ended the run.
+    template <int N>
+    AudioStop decodeAudioRounds(uint64_t &produced, uint64_t stopAt)
+    {
+        AudioChannel ch[N];
+        std::copy(audio_, audio_ + N, ch);
+        int channelDelta = channelDelta_;
+        uint32_t at = unpPtr_;
+        uint64_t done = produced;
+        WinByte *w = window_.get();
+        AudioStop why = AudioStop::Rounds;
+        int c = 0;
+        BitCursor bits = in_.cursor();
+        while (why == AudioStop::Rounds && stopAt - done >= static_cast<uint64_t>(N)) {
+            // One byte of each channel; the loop is unrolled so that each
+            // channel's state has fixed places.
+#pragma GCC unroll 4
+            for (c = 0; c < N; ++c) {
+                in_.fill(bits);
+                if (in_.exhausted()) {
+                    why = AudioStop::Exhausted;
+                    break;
+                }
+                const int sym = audioTables_[c].decode(bits);
+                if (sym == kAudioTableChange) {
+                    why = AudioStop::TableChange;
+                    break;
+                }
+                const auto delta = static_cast<uint8_t>(sym);
+                const auto byte = static_cast<uint8_t>(ch[c].predict(channelDelta) - delta);
+                ch[c].update(delta, byte, channelDelta);
+                w[at] = static_cast<WinByte>(byte);
+                at = (at + 1) & kWindowMask;
+                ++done;
+            }
+        }
+        in_.setCursor(bits);
+        std::copy(ch, ch + N, audio_);
+        channelDelta_ = channelDelta;
+        unpPtr_ = at;
+        produced = done;
+        curChannel_ = why == AudioStop::Rounds ? 0 : c;
+        return why;
     }
 
     void resetUnpackState(bool solidEntry)
@@ -663,7 +770,10 @@ private:
     }
 
     // A length or distance: its base plus the given number of extra bits.
-    inline uint32_t withExtraBits(uint32_t base, int bits) { return bits ? base + in_.getBits(bits) : base; }
+    static uint32_t withExtraBits(BitCursor &in, uint32_t base, int bits)
+    {
+        return bits ? base + in.getBits(bits) : base;
+    }
 
     uint8_t decodeAudio(uint8_t delta)
     {

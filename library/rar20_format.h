@@ -65,17 +65,15 @@ struct AudioChannel {
     int K1 = 0, K2 = 0, K3 = 0, K4 = 0, K5 = 0;
     int D1 = 0, D2 = 0, D3 = 0, D4 = 0;
     int lastDelta = 0;
-    using V4 = int32_t __attribute__((vector_size(16)));
-    using U4 = uint32_t __attribute__((vector_size(16)));
-    U4 difv[3] = {};
     uint32_t byteCount = 0;
     int lastChar = 0;
 
-    static U4 absLanes(V4 x)
-    {
-        const V4 m = x >> 31;
-        return reinterpret_cast<U4>((x ^ m) - m);
-    }
+    // The terms of this period's error sums, one column per byte: the coded
+    // delta times 8, then D1..D4 and the channel delta it was predicted with.
+    // The sums are taken once the period's 32 bytes are in, all lanes at once,
+    // which costs a byte far less than keeping eleven sums up to date.
+    static constexpr int kPeriod = 32;
+    int16_t terms[6][kPeriod] = {};
 
     // Shifts the delta history and answers the predicted byte.
     uint8_t predict(int channelDelta)
@@ -92,23 +90,66 @@ struct AudioChannel {
     // Learns from one byte: `delta` is the coded value (prediction minus byte).
     void update(uint8_t delta, uint8_t byte, int &channelDelta)
     {
-        // The eleven error sums in three vectors of four lanes (the last unused):
-        // |d|, |d - D1|, |d + D1|, |d - D2|, |d + D2|, ... |d -+ channelDelta|.
-        const int d = static_cast<int>(static_cast<int8_t>(delta)) * 8;
-        const V4 dv = {d, d, d, d};
-        const V4 a = dv - V4{0, D1, -D1, D2}, b = dv - V4{-D2, D3, -D3, D4},
-                 c = dv - V4{-D4, channelDelta, -channelDelta, 0};
-        difv[0] += absLanes(a);
-        difv[1] += absLanes(b);
-        difv[2] += absLanes(c);
+        // Every term fits 16 bits: d lies in -1024..1016, D1 and the channel
+        // delta in -128..127, D2..D4 in -255..255.
+        const int at = static_cast<int>((byteCount - 1) & (kPeriod - 1));
+        terms[0][at] = static_cast<int16_t>(static_cast<int8_t>(delta) * 8);
+        terms[1][at] = static_cast<int16_t>(D1);
+        terms[2][at] = static_cast<int16_t>(D2);
+        terms[3][at] = static_cast<int16_t>(D3);
+        terms[4][at] = static_cast<int16_t>(D4);
+        terms[5][at] = static_cast<int16_t>(channelDelta);
         lastDelta = static_cast<int8_t>(static_cast<uint8_t>(byte - lastChar));
         channelDelta = lastDelta;
         lastChar = byte;
-        if ((byteCount & 0x1F) != 0)
-            return;
-        uint32_t dif[12];
-        std::memcpy(dif, difv, sizeof dif);
-        difv[0] = difv[1] = difv[2] = U4{0, 0, 0, 0};
+        if ((byteCount & (kPeriod - 1)) == 0)
+            adapt();
+    }
+
+private:
+    using S8 = int16_t __attribute__((vector_size(16)));
+
+    static S8 load(const int16_t *p)
+    {
+        S8 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static S8 absLanes(S8 x)
+    {
+        const S8 m = x >> 15;
+        return (x ^ m) - m;
+    }
+    static uint32_t laneSum(S8 v)
+    {
+        uint16_t u[8];
+        std::memcpy(u, &v, sizeof u);
+        uint32_t s = 0;
+        for (uint16_t x : u)
+            s += x;
+        return s;
+    }
+
+    // The period's eleven error sums |d|, |d - D1|, |d + D1|, |d - D2|, ...
+    // |d -+ channelDelta| (each at most 32 * 1279, so 16-bit lanes hold a
+    // quarter of it); the weight of the smallest but the first steps toward it.
+    __attribute__((always_inline)) void adapt()
+    {
+        uint32_t dif[11];
+        S8 acc0 = {};
+        for (int j = 0; j < kPeriod; j += 8)
+            acc0 += absLanes(load(&terms[0][j]));
+        dif[0] = laneSum(acc0);
+        for (int r = 1; r < 6; ++r) {
+            S8 minus = {}, plus = {};
+            for (int j = 0; j < kPeriod; j += 8) {
+                const S8 d = load(&terms[0][j]), x = load(&terms[r][j]);
+                minus += absLanes(d - x);
+                plus += absLanes(d + x);
+            }
+            dif[2 * r - 1] = laneSum(minus);
+            dif[2 * r] = laneSum(plus);
+        }
         uint32_t minDif = dif[0];
         int minAt = 0;
         for (int i = 1; i < 11; ++i) {
@@ -117,9 +158,9 @@ struct AudioChannel {
                 minAt = i;
             }
         }
-        int *k[5] = {&K1, &K2, &K3, &K4, &K5};
         if (minAt == 0)
             return;
+        int *k[5] = {&K1, &K2, &K3, &K4, &K5};
         int &w = *k[(minAt - 1) / 2];
         if (minAt & 1) {
             if (w >= -16)

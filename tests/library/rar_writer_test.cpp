@@ -58,6 +58,11 @@ std::vector<WriterCase> writerCases()
         {"audio and LZ in one solid stream",
          {{"a.wav", audioSamples(40000, 2, 14)}, {"b.txt", wordText(40000, 15)}, {"c.wav", audioSamples(40000, 4, 16)}},
          opts(false, true, 9000)},
+        // Blocks of an odd size: new tables arrive in the middle of a round of
+        // the channels, and the next block starts at a channel other than the first.
+        {"audio blocks ending inside a round of channels",
+         {{"d3.wav", audioSamples(25000, 3, 17)}, {"d4.wav", audioSamples(25000, 4, 18)}},
+         opts(false, true, 1001, RarAudioMode::Always)},
     };
 }
 
