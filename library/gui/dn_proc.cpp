@@ -327,6 +327,12 @@ void ODnProc::onFinished()
     p_ReplyInd = -1;
     reply->disconnect(this);
     reply->deleteLater();
+    // The file's own buffer may still hold the body's last bytes: a body that
+    // does not reach the disk whole is a failed download, never a short file.
+    if (code == 0 && !body->file.flush()) {
+        code = -1;
+        text = cannotWriteText();
+    }
     body->file.close();
     p_View->progressReset();
     // The body's file goes when its handler is done with it.
