@@ -38,7 +38,8 @@ while [ $# -gt 0 ]; do
     *) echo "fuzz: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
-case "$seconds$jobs${runs#-1}" in
+[ "$runs" = -1 ] && runs_digits=0 || runs_digits=$runs
+case "$seconds$jobs$runs_digits" in
   *[!0-9]*) echo "fuzz: --seconds, --runs and --jobs take whole numbers" >&2; exit 2 ;;
 esac
 [ "$jobs" -ge 1 ] || jobs=1

@@ -9,6 +9,8 @@
 #include <QImageWriter>
 
 #include <atomic>
+#include <mutex>
+#include <cstdio>
 #include <cstring>
 
 #include "foundations/gui/image_qt.h"
@@ -364,8 +366,11 @@ bool decodePictureFile(const std::string &path, bool bConvert, OMyImage &img, st
 
 namespace {
 thread_local TCodecDamageWatch *tCurrentWatch = nullptr;
-// The handler that was installed before the outermost watch installed its own.
+// The handler that was installed before the sink, which stays installed from
+// the first watch on: installing and restoring per watch would race between
+// threads and could make the sink its own "previous" handler.
 std::atomic<QtMessageHandler> gPreviousHandler{nullptr};
+std::once_flag gSinkInstalled;
 }  // namespace
 
 struct TCodecDamageSink {
@@ -378,20 +383,21 @@ struct TCodecDamageSink {
                 return;
             }
         }
-        // Anything else goes where it went before.
-        if (QtMessageHandler previous = gPreviousHandler.load()) previous(type, context, text);
+        // Anything else goes where it went before (Qt's own output when
+        // nothing was installed).
+        if (QtMessageHandler previous = gPreviousHandler.load())
+            previous(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
     }
 };
 
 TCodecDamageWatch::TCodecDamageWatch() : outer_(tCurrentWatch) {
-    if (!outer_) gPreviousHandler = qInstallMessageHandler(&TCodecDamageSink::handle);
+    std::call_once(gSinkInstalled, [] { gPreviousHandler = qInstallMessageHandler(&TCodecDamageSink::handle); });
     tCurrentWatch = this;
 }
 
-TCodecDamageWatch::~TCodecDamageWatch() {
-    tCurrentWatch = outer_;
-    if (!outer_) qInstallMessageHandler(gPreviousHandler.load());
-}
+TCodecDamageWatch::~TCodecDamageWatch() { tCurrentWatch = outer_; }
 
 bool encodePicture(const OMyImage &img, TImageFileType type, std::vector<uint8_t> &out, std::string *error) {
     out.clear();

@@ -33,13 +33,6 @@ int usage(const std::string &why)
     return toolkit::usageError(kTool, kUsage, why);
 }
 
-// Writes the bytes to a temporary file beside the target and renames it over the
-// target once it is complete, so that a failure never leaves a partial file.
-bool writeFileAtomically(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-    return toolkit::writeOutput(kTool, path, bytes);
-}
-
 // A name as printable text: control bytes and backslashes escaped.
 std::string printable(const std::string &s)
 {
@@ -77,7 +70,7 @@ int extractCommand(const std::string &archive, const std::string &name, const st
         std::fprintf(stderr, "tolva-rar: %s: no entry %s could be extracted\n", archive.c_str(), name.c_str());
         return 1;
     }
-    return writeFileAtomically(out, *data) ? 0 : 1;
+    return toolkit::writeOutput(kTool, out, *data) ? 0 : 1;
 }
 
 int packCommand(int argc, char **argv)
@@ -109,7 +102,7 @@ int packCommand(int argc, char **argv)
         entries.push_back(std::move(e));
     }
     try {
-        return writeFileAtomically(archive, writeRar20Archive(entries, opt)) ? 0 : 1;
+        return toolkit::writeOutput(kTool, archive, writeRar20Archive(entries, opt)) ? 0 : 1;
     } catch (const std::exception &ex) {
         std::fprintf(stderr, "tolva-rar: %s\n", ex.what());
         return 1;
