@@ -263,6 +263,12 @@ void cutStreaming(int32_t n, F &&cut, B &&bytes, P &&prepare, std::atomic<bool> 
             handled++;
         }
     }
+    // Every image is taken: threads still waiting for room are woken to see
+    // it (this thread's own takes woke nobody).
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        room.notify_all();
+    }
     for (std::thread &t : pool) t.join();
 }
 

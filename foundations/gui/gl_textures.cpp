@@ -401,11 +401,14 @@ struct StartedPage {
     bool shared = false; // a context sharing the main one's textures was current
     bool made = false;
     // A page still being made when the program ends is waited for: a thread
-    // left running would end the program abnormally.
+    // left running would end the program abnormally. Its surface is let go
+    // unreleased, since the application that owns the window system may be
+    // gone by then.
     ~StartedPage()
     {
         if (thread.joinable())
             thread.join();
+        (void)surface.release();
     }
 };
 
@@ -537,14 +540,15 @@ void freeAtlasPage(TEX_ATLAS_PAGE &page)
     page = TEX_ATLAS_PAGE{0, 0, 0};
 }
 
-void uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const TEX_ATLAS_COPY *parts,
+bool uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const TEX_ATLAS_COPY *parts,
                       int32_t count)
 {
     if (page.texture == 0 || !image.pMem || image.iBPP != 4 || image.iBPL % 4 != 0 || count <= 0)
-        return;
+        return false;
     GLCurrent gl;
     if (!gl)
-        return;
+        return false;
+    bool all = true;
     gl->glPushAttrib(GL_TEXTURE_BIT);
     gl->glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     gl->glBindTexture(GL_TEXTURE_RECTANGLE, page.texture);
@@ -554,14 +558,17 @@ void uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const T
         const TEX_ATLAS_COPY &c = parts[k];
         if (c.w <= 0 || c.h <= 0 || c.sx < 0 || c.sy < 0 || int64_t(c.sx) + c.w > image.W ||
             int64_t(c.sy) + c.h > image.H || c.x < 0 || c.y < 0 || int64_t(c.x) + c.w > page.W ||
-            int64_t(c.y) + c.h > page.H)
+            int64_t(c.y) + c.h > page.H) {
+            all = false;
             continue;
+        }
         gl->glPixelStorei(GL_UNPACK_SKIP_ROWS, c.sy);
         gl->glPixelStorei(GL_UNPACK_SKIP_PIXELS, c.sx);
         gl->glTexSubImage2D(GL_TEXTURE_RECTANGLE, 0, c.x, c.y, c.w, c.h, GL_RGBA, GL_UNSIGNED_BYTE, image.pMem);
     }
     gl->glPopClientAttrib();
     gl->glPopAttrib();
+    return all;
 }
 
 void drawTexQuads(uint32_t texture, const int32_t *xy, const int32_t *txy, int32_t quads)

@@ -109,8 +109,8 @@ struct TEX_ATLAS_COPY {
 };
 // Copies parts of an RGBA image (4 bytes per pixel) into the page, the GL
 // state set once for all of them. Nothing for a part outside the image or
-// the page.
-void uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const TEX_ATLAS_COPY *parts,
+// the page; false when any part was not copied (or there is no context).
+bool uploadAtlasParts(const TEX_ATLAS_PAGE &page, const OMyImage &image, const TEX_ATLAS_COPY *parts,
                       int32_t count);
 // Draws quads white from the texture: quad k has the corners xy[8k .. 8k+7]
 // and the texels txy[8k .. 8k+7], corner by corner in the order drawTexRect

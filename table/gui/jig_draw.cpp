@@ -394,6 +394,7 @@ bool uploadJigAtlasImage(int32_t i)
     }
     // The parts page by page, in runs of parts on one page.
     TEX_ATLAS_COPY copies[4];
+    bool uploaded = true;
     for (int32_t k = e.first; k < e.first + e.count;) {
         const int32_t page = a.parts[size_t(k)].page;
         int32_t m = 0;
@@ -401,12 +402,13 @@ bool uploadJigAtlasImage(int32_t i)
             const TAtlasPart &p = a.parts[size_t(k)];
             copies[m] = TEX_ATLAS_COPY{p.ax, p.ay, p.sx, p.sy, p.w, p.h};
         }
-        uploadAtlasParts(a.pages[size_t(page)], *img, copies, m);
+        uploaded = uploadAtlasParts(a.pages[size_t(page)], *img, copies, m) && uploaded;
     }
     e.owner = img;
     // Nothing reads the pixels of a piece in the atlas again: the hit test
-    // asks the piece map, and an atlas made again cuts them again first.
-    if (pieceImagesRestorable())
+    // asks the piece map, and an atlas made again cuts them again first. A
+    // piece whose parts did not all reach the page keeps them.
+    if (uploaded && pieceImagesRestorable())
         img->dropBitmap();
     return true;
 }
