@@ -74,6 +74,9 @@ void joinRuns(std::vector<TPixelRun> &runs, int32_t a, int32_t b) {
 // column in neighbouring rows are joined, so that each pixel is looked at
 // once; the parts come in the order of their first pixels, as a scan of the
 // rows would find them.
+// The scratch a thread keeps between pieces, at most.
+constexpr size_t kKeepScratchBytes = size_t(4) << 20;
+
 std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPixel &pieceAt, int32_t *body) {
     std::vector<TIsland> islands;
     const TPieceArea a = areaOf(map, i);
@@ -84,6 +87,16 @@ std::vector<TIsland> findParts(const OMyImage &map, int32_t i, const TPieceAtPix
     // own (its colour and named by pieceAt). Kept per thread between pieces.
     thread_local std::vector<uint8_t> kind;
     thread_local std::vector<TPixelRun> runs;
+    // Buffers grown for a large area (the frame piece's is the whole picture)
+    // are let go after it, so that no thread keeps them for the process.
+    struct TTrim {
+        ~TTrim() {
+            if (kind.capacity() > kKeepScratchBytes) {
+                std::vector<uint8_t>().swap(kind);
+                std::vector<TPixelRun>().swap(runs);
+            }
+        }
+    } trim;
     kind.assign(size_t(w) * size_t(h), 0);
     runs.clear();
     size_t prevBegin = 0, prevEnd = 0;
