@@ -54,6 +54,12 @@ void resolveFbo(QOpenGLContext *c, GLFboFunctions &f)
         resolve<PFNGLRENDERBUFFERSTORAGEEXTPROC>(c, "glRenderbufferStorageEXT", "glRenderbufferStorage");
     f.FramebufferRenderbuffer = resolve<PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC>(c, "glFramebufferRenderbufferEXT",
                                                                               "glFramebufferRenderbuffer");
+    // A driver may hand out an entry point it does not serve: the blit only
+    // where the context says it has one.
+    f.BlitFramebuffer = c->hasExtension("GL_EXT_framebuffer_blit") || c->hasExtension("GL_ARB_framebuffer_object") ||
+                                c->format().majorVersion() >= 3
+                            ? resolve<PFNGLBLITFRAMEBUFFEREXTPROC>(c, "glBlitFramebufferEXT", "glBlitFramebuffer")
+                            : nullptr;
 }
 
 // Runs the loss handlers with the cached context current (when it can still

@@ -37,6 +37,8 @@ struct GLFboFunctions {
     PFNGLBINDRENDERBUFFEREXTPROC BindRenderbuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEEXTPROC RenderbufferStorage = nullptr;
     PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC FramebufferRenderbuffer = nullptr;
+    // Null where the context has no frame-buffer blit.
+    PFNGLBLITFRAMEBUFFEREXTPROC BlitFramebuffer = nullptr;
 
     bool complete() const;
 };

@@ -316,27 +316,6 @@ void noteDrawnOver(const RENDER_BUF &buf, int32_t mode)
         s->opaque = copied;
 }
 
-using TBlitFramebuffer = void (*)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum);
-
-// The context's frame-buffer blit, or null where it has none.
-TBlitFramebuffer blitFunction(GLCurrent &gl)
-{
-    static QOpenGLContext *of = nullptr;
-    static TBlitFramebuffer blit = nullptr;
-    QOpenGLContext *c = gl.context();
-    if (c != of) {
-        of = c;
-        blit = nullptr;
-        if (c && (c->hasExtension("GL_EXT_framebuffer_blit") || c->hasExtension("GL_ARB_framebuffer_object") ||
-                  c->format().majorVersion() >= 3)) {
-            blit = reinterpret_cast<TBlitFramebuffer>(c->getProcAddress("glBlitFramebufferEXT"));
-            if (!blit)
-                blit = reinterpret_cast<TBlitFramebuffer>(c->getProcAddress("glBlitFramebuffer"));
-        }
-    }
-    return blit;
-}
-
 void drawWindows(int32_t mode)
 {
     const bool open = pFileNames && pFileNames->bOpen;
@@ -400,7 +379,7 @@ void showSceneBuf(GLCurrent &gl, const RENDER_BUF &buf, int32_t pixelW, int32_t 
     }
     // The opaque part comes out of the blend as it is: copied.
     gl->glPushAttrib(GL_SCISSOR_BIT | GL_ENABLE_BIT);
-    const TBlitFramebuffer blit = blitFunction(gl);
+    const PFNGLBLITFRAMEBUFFEREXTPROC blit = gl.fbo().BlitFramebuffer;
     if (blit) {
         gl->glDisable(GL_SCISSOR_TEST);
         gl.fbo().BindFramebuffer(GL_READ_FRAMEBUFFER_EXT, buf.fbo);
